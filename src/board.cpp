@@ -1,0 +1,288 @@
+#include "board.h"
+
+#include <sstream>
+
+#include "eval.h"
+#include "gentables.h"
+
+Board::Board() {
+  flags.set_bits(0xCC);  // all four castling rights, no castled mark
+  hash = zobrist_side_key ^ zobrist_castle_keys[0] ^ zobrist_castle_keys[1] ^
+         zobrist_castle_keys[2] ^ zobrist_castle_keys[3];
+  pawn_hash = zobrist_side_key;
+}
+
+void Board::set_piece(Kind k, Color c, Coord idx) {
+  assert(~occupied & masks_0[idx]);
+  assert(k != NULL_KIND);
+  assert(c == BLACK || c == WHITE);
+  assert(idx < 64);
+  color_to_board(c) |= masks_0[idx];
+  kind_to_board(k) |= masks_0[idx];
+  const hash_t key = get_zobrist_piece_key(c, k, idx);
+  hash ^= key;
+  if (k == PAWN) pawn_hash ^= key;
+  material[c] += value(k);
+  const int e = c == WHITE ? idx ^ 56 : idx;
+  psq[c].mid += Eval::psq_mid_table[k][e];
+  psq[c].end += Eval::psq_end_table[k][e];
+  ++piece_counts[c][k];
+  if (k == PAWN) ++pawn_counts[c][idx & 7];
+  occupied |= masks_0[idx];
+  occupied_45 |= masks_45[idx];
+  occupied_90 |= masks_90[idx];
+  occupied_135 |= masks_135[idx];
+}
+
+void Board::clear_piece(Kind k, Color c, Coord idx) {
+  if (!(occupied & masks_0[idx])) return;
+  assert(k != NULL_KIND);
+  assert(c == BLACK || c == WHITE);
+  assert(idx < 64);
+  white &= ~masks_0[idx];
+  black &= ~masks_0[idx];
+  kind_to_board(k) &= ~masks_0[idx];
+  const hash_t key = get_zobrist_piece_key(c, k, idx);
+  hash ^= key;
+  material[c] -= value(k);
+  const int e = c == WHITE ? idx ^ 56 : idx;
+  psq[c].mid -= Eval::psq_mid_table[k][e];
+  psq[c].end -= Eval::psq_end_table[k][e];
+  --piece_counts[c][k];
+  if (k == PAWN) {
+    pawn_hash ^= key;
+    --pawn_counts[c][idx & 7];
+  }
+  occupied &= ~masks_0[idx];
+  occupied_45 &= ~masks_45[idx];
+  occupied_90 &= ~masks_90[idx];
+  occupied_135 &= ~masks_135[idx];
+}
+
+Kind Board::get_kind(Coord s) const {
+  const bitboard m = masks_0[s];
+  if (!(occupied & m)) return NULL_KIND;
+  if (pawns & m) return PAWN;
+  if (rooks & m) return ROOK;
+  if (knights & m) return KNIGHT;
+  if (bishops & m) return BISHOP;
+  if (queens & m) return QUEEN;
+  if (kings & m) return KING;
+  assert(false && "occupied square holds no kind");
+  return NULL_KIND;
+}
+
+Color Board::get_color(Coord s) const {
+  if (white & masks_0[s]) return WHITE;
+  if (black & masks_0[s]) return BLACK;
+  return NULL_COLOR;
+}
+
+void Board::set_color(Color c) {
+  assert(c != NULL_COLOR);
+  if (c == to_move) return;
+  hash ^= zobrist_side_key;
+  pawn_hash ^= zobrist_side_key;
+  to_move = c;
+}
+
+bitboard& Board::color_to_board(Color c) {
+  assert(c != NULL_COLOR);
+  return c == WHITE ? white : black;
+}
+
+bitboard Board::color_to_board(Color c) const {
+  assert(c != NULL_COLOR);
+  return c == WHITE ? white : black;
+}
+
+bitboard& Board::kind_to_board(Kind k) {
+  switch (k) {
+    case PAWN: return pawns;
+    case ROOK: return rooks;
+    case KNIGHT: return knights;
+    case BISHOP: return bishops;
+    case QUEEN: return queens;
+    case KING: return kings;
+    default: break;
+  }
+  assert(false && "kind_to_board of NULL_KIND");
+  return pawns;
+}
+
+bitboard Board::kind_to_board(Kind k) const { return const_cast<Board*>(this)->kind_to_board(k); }
+
+void Board::set_castling_right(int right, bool on) {
+  bool current = false;
+  switch (right) {
+    case 0: current = flags.white_can_castle_queenside; break;
+    case 1: current = flags.white_can_castle_kingside; break;
+    case 2: current = flags.black_can_castle_queenside; break;
+    case 3: current = flags.black_can_castle_kingside; break;
+    default: assert(false && "castling right 0..3"); return;
+  }
+  if (current == on) return;
+  switch (right) {
+    case 0: flags.white_can_castle_queenside = on; break;
+    case 1: flags.white_can_castle_kingside = on; break;
+    case 2: flags.black_can_castle_queenside = on; break;
+    case 3: flags.black_can_castle_kingside = on; break;
+  }
+  hash ^= zobrist_castle_keys[right];
+}
+
+hash_t Board::compute_hash() const {
+  hash_t h = to_move == WHITE ? zobrist_side_key : 0;
+  if (flags.white_can_castle_queenside) h ^= zobrist_castle_keys[0];
+  if (flags.white_can_castle_kingside) h ^= zobrist_castle_keys[1];
+  if (flags.black_can_castle_queenside) h ^= zobrist_castle_keys[2];
+  if (flags.black_can_castle_kingside) h ^= zobrist_castle_keys[3];
+  h ^= zobrist_ep_keys[en_passant & 63];
+  for (int s = 0; s < 64; ++s) {
+    const Kind k = get_kind(Coord(s));
+    const Color c = get_color(Coord(s));
+    if (k != NULL_KIND && c != NULL_COLOR) h ^= get_zobrist_piece_key(c, k, Coord(s));
+  }
+  return h;
+}
+
+std::string Board::check_invariants() const {
+  std::ostringstream err;
+  if (white & black) err << "white and black overlap; ";
+  if ((white | black) != occupied) err << "colour boards disagree with occupied; ";
+  const bitboard kinds[6] = {pawns, rooks, knights, bishops, queens, kings};
+  bitboard all = 0;
+  for (int k = 0; k < 6; ++k) {
+    if (all & kinds[k]) err << "kind boards overlap; ";
+    all |= kinds[k];
+  }
+  if (all != occupied) err << "kind boards disagree with occupied; ";
+  bitboard r45 = 0, r90 = 0, r135 = 0;
+  hash_t ph = to_move == WHITE ? zobrist_side_key : 0;
+  int mat[2] = {0, 0}, mid[2] = {0, 0}, end[2] = {0, 0};
+  int counts[2][6] = {}, files[2][8] = {};
+  for (int s = 0; s < 64; ++s) {
+    if (!(occupied & masks_0[s])) continue;
+    r45 |= masks_45[s];
+    r90 |= masks_90[s];
+    r135 |= masks_135[s];
+    const Color c = (white & masks_0[s]) ? WHITE : BLACK;
+    Kind k = NULL_KIND;
+    for (int i = 0; i < 6; ++i)
+      if (kinds[i] & masks_0[s]) k = Kind(i);
+    if (k == NULL_KIND) continue;
+    const int e = c == WHITE ? s ^ 56 : s;
+    mat[c] += value(k);
+    mid[c] += Eval::psq_mid_table[k][e];
+    end[c] += Eval::psq_end_table[k][e];
+    ++counts[c][k];
+    if (k == PAWN) {
+      ph ^= get_zobrist_piece_key(c, k, Coord(s));
+      ++files[c][s & 7];
+    }
+  }
+  if (r45 != occupied_45 || r90 != occupied_90 || r135 != occupied_135)
+    err << "rotated boards disagree; ";
+  if (hash != compute_hash()) err << "hash disagrees; ";
+  if (ph != pawn_hash) err << "pawn hash disagrees; ";
+  for (int c = 0; c < 2; ++c) {
+    if (mat[c] != material[c]) err << "material disagrees; ";
+    if (Score(mid[c]) != psq[c].mid || Score(end[c]) != psq[c].end)
+      err << "piece-square sums disagree; ";
+    for (int k = 0; k < 6; ++k)
+      if (counts[c][k] != piece_counts[c][k]) err << "piece counts disagree; ";
+    for (int f = 0; f < 8; ++f)
+      if (files[c][f] != pawn_counts[c][f]) err << "pawn counts disagree; ";
+    if (popcount(kings & (c == WHITE ? white : black)) != 1) err << "not one king per side; ";
+  }
+  if (en_passant > 63) err << "en-passant square off the board; ";
+  if (to_move != WHITE && to_move != BLACK) err << "no side to move; ";
+  return err.str();
+}
+
+namespace {
+
+struct Castle_Rule {
+  Coord king_from, king_to, rook_from, rook_to;
+  Color color;
+  bitboard must_be_safe;
+};
+
+const Castle_Rule castle_rules[4] = {
+    {4, 6, 7, 5, WHITE, (1ULL << 4) | (1ULL << 5) | (1ULL << 6)},
+    {4, 2, 0, 3, WHITE, (1ULL << 2) | (1ULL << 3) | (1ULL << 4)},
+    {60, 62, 63, 61, BLACK, (1ULL << 60) | (1ULL << 61) | (1ULL << 62)},
+    {60, 58, 56, 59, BLACK, (1ULL << 58) | (1ULL << 59) | (1ULL << 60)},
+};
+
+}  // namespace
+
+bool Board::apply(const Move& m, Undo& undo) {
+  if (m.capture == KING) return false;
+  const Color c = to_move, o = invert(c);
+  undo.en_passant = en_passant;
+  undo.flags = flags.bits();
+  undo.half_move_clock = half_move_clock;
+
+  if (m.capture == NULL_KIND)
+    ++half_move_clock;
+  else
+    half_move_clock = 0;
+  if (c == BLACK) ++full_move_clock;
+
+  if (m.kind != PAWN) {
+    hash ^= zobrist_ep_keys[en_passant] ^ zobrist_ep_keys[0];
+    en_passant = 0;
+    if (m.kind == KING) {
+      set_castling_right(c == WHITE ? 0 : 2, false);
+      set_castling_right(c == WHITE ? 1 : 3, false);
+      for (const Castle_Rule& r : castle_rules) {
+        if (m.from != r.king_from || m.to != r.king_to || m.color != r.color) continue;
+        // The king's start, passage and destination squares must not be
+        // attacked; the map is taken on the pieces before the move.
+        // (The squares never hold a piece of o, so testing each square is
+        // the same as testing o's attack map.)
+        bool unsafe = false;
+        for (bitboard b = r.must_be_safe; b && !unsafe; b = clear_lowest(b))
+          unsafe = is_attacked(lowest_square(b), o);
+        clear_piece(KING, c, r.king_from);
+        clear_piece(ROOK, c, r.rook_from);
+        set_piece(KING, c, r.king_to);
+        set_piece(ROOK, c, r.rook_to);
+        set_color(o);
+        if (r.king_to == 6) flags.white_castled_kingside = 1;
+        if (r.king_to == 2) flags.white_castled_queenside = 1;
+        if (r.king_to == 62) flags.black_castled_kingside = 1;
+        if (r.king_to == 58) flags.black_castled_queenside = 1;
+        return !unsafe;
+      }
+    }
+  } else {
+    half_move_clock = 0;
+    if (m.en_passant) clear_piece(PAWN, o, Coord(c == WHITE ? en_passant - 8 : en_passant + 8));
+    Coord ep = 0;
+    if (c == WHITE && rank_of(m.from) == 1 && rank_of(m.to) == 3) ep = Coord(m.from + 8);
+    if (c == BLACK && rank_of(m.from) == 6 && rank_of(m.to) == 4) ep = Coord(m.from - 8);
+    hash ^= zobrist_ep_keys[en_passant] ^ zobrist_ep_keys[ep];
+    en_passant = ep;
+  }
+
+  if (m.kind == ROOK || m.capture == ROOK) {
+    const unsigned corners[2] = {m.from, m.to};
+    for (unsigned sq : corners) {
+      if (sq == 0) set_castling_right(0, false);
+      if (sq == 7) set_castling_right(1, false);
+      if (sq == 56) set_castling_right(2, false);
+      if (sq == 63) set_castling_right(3, false);
+    }
+  }
+
+  hash ^= zobrist_side_key;
+  pawn_hash ^= zobrist_side_key;
+  to_move = o;
+
+  clear_piece(Kind(m.kind), c, Coord(m.from));
+  if (m.capture != NULL_KIND) clear_piece(Kind(m.capture), o, Coord(m.to));
+  set_piece(m.promote != NULL_KIND ? Kind(m.promote) : Kind(m.kind), c, Coord(m.to));
+  return !in_check(c);
+}

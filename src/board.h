@@ -1,0 +1,142 @@
+// The position record.  A Board is a flat, pointer-free value: the search,
+// perft and the legality tests copy it, apply a move to the copy and throw
+// the copy away.  Every derived field is kept up to date incrementally by
+// set_piece and clear_piece.
+#ifndef TREVLIN_BOARD_H
+#define TREVLIN_BOARD_H
+
+#include <cstring>
+#include <iosfwd>
+#include <string>
+
+#include "common.h"
+#include "move.h"
+
+extern const std::string start_fen;
+
+// Castling rights and castled marks, from the least significant bit.
+struct Board_Flags {
+  uint8_t white_castled_kingside : 1;
+  uint8_t white_castled_queenside : 1;
+  uint8_t white_can_castle_queenside : 1;
+  uint8_t white_can_castle_kingside : 1;
+  uint8_t black_castled_kingside : 1;
+  uint8_t black_castled_queenside : 1;
+  uint8_t black_can_castle_queenside : 1;
+  uint8_t black_can_castle_kingside : 1;
+
+  uint8_t bits() const {
+    uint8_t b;
+    std::memcpy(&b, this, 1);
+    return b;
+  }
+  void set_bits(uint8_t b) { std::memcpy(this, &b, 1); }
+};
+static_assert(sizeof(Board_Flags) == 1, "flags are one byte");
+
+struct Psq_Sums {
+  Score mid;
+  Score end;
+};
+
+class Board {
+ public:
+  bitboard white = 0;
+  bitboard black = 0;
+  bitboard pawns = 0;
+  bitboard rooks = 0;
+  bitboard knights = 0;
+  bitboard bishops = 0;
+  bitboard queens = 0;
+  bitboard kings = 0;
+  bitboard occupied = 0;
+  bitboard occupied_45 = 0;
+  bitboard occupied_90 = 0;
+  bitboard occupied_135 = 0;
+  Color to_move = WHITE;
+  Coord en_passant = 0;
+  Board_Flags flags;
+  uint16_t half_move_clock = 0;
+  uint16_t full_move_clock = 0;
+  hash_t hash = 0;
+  hash_t pawn_hash = 0;
+  Score material[2] = {0, 0};
+  Psq_Sums psq[2] = {{0, 0}, {0, 0}};
+  uint8_t piece_counts[2][6] = {};
+  uint8_t pawn_counts[2][8] = {};
+
+  Board();
+
+  // Positions and their text forms (notation module).
+  static Board startpos();
+  // The lenient reader: builds what it can from the fields and never checks.
+  // Text that would break the board (pieces off the board or doubled, bad
+  // en-passant squares) is skipped.  Throws "Failure in to_kind" for a letter
+  // that is no piece.
+  static Board from_fen(const string_vector& fields, bool skip_clocks);
+  static Board from_fen(const std::string& text, bool skip_clocks);
+  // The strict reader for text from outside: throws a std::string naming the
+  // fault for any position that is not a well-formed chess position.
+  static Board from_fen_checked(const string_vector& fields, bool skip_clocks);
+  std::string to_fen() const;
+  std::string picture() const;
+
+  // Primitive updates.
+  void set_piece(Kind k, Color c, Coord s);
+  void set_piece(Kind k, Color c, int rank, int file) { set_piece(k, c, Coord(rank * 8 + file)); }
+  void clear_piece(Kind k, Color c, Coord s);
+  Kind get_kind(Coord s) const;
+  Color get_color(Coord s) const;
+  void set_color(Color c);
+  bitboard& color_to_board(Color c);
+  bitboard color_to_board(Color c) const;
+  bitboard& kind_to_board(Kind k);
+  bitboard kind_to_board(Kind k) const;
+  void set_castling_right(int right, bool on);
+  hash_t compute_hash() const;
+
+  // Recomputes every derived field from the pieces and compares; returns an
+  // empty string when the board is consistent, else what disagrees.
+  std::string check_invariants() const;
+
+  // Move application (copy-make: nothing is ever taken back).
+  bool apply(const Move& m, Undo& undo);
+  bool apply(const Move& m) {
+    Undo undo;
+    return apply(m, undo);
+  }
+
+  // Attack detection.
+  bitboard get_pawn_attacks(Color c) const;
+  bool is_attacked(Coord s, Color by) const;
+  bool in_check(Color c) const;
+  bitboard attack_map(Color c) const;
+  Move least_valuable_capture(Coord s) const;
+  bitboard rook_attacks(Coord s) const;
+  bitboard bishop_attacks(Coord s) const;
+
+  // Move generation.
+  void gen_moves(Move_Vector& moves) const;
+  void gen_captures(Move_Vector& moves) const;
+  void gen_promotions(Move_Vector& moves) const;
+  unsigned count_legal_moves() const;
+
+  // Move notation.
+  std::string to_calg(const Move& m) const;
+  // Coordinate text to move; NULL_MOVE when the text names no square pair or
+  // has a bad promotion letter.  Legality is the caller's test.
+  Move from_calg(const std::string& s) const;
+  std::string to_san(const Move& m) const;
+  Move from_san(const std::string& s) const;
+
+  // Perft-style walk that compares the incremental hash with compute_hash.
+  int64_t test_hashing(int depth) const;
+};
+
+std::ostream& operator<<(std::ostream& os, const Board& b);
+
+std::string square_name(Coord sq);
+
+void print_bitboard(bitboard b);
+
+#endif

@@ -1,0 +1,57 @@
+// Vocabulary types of the engine: colours, piece kinds, squares, bitboards,
+// hash keys and scores, with their text forms.  This header includes none of
+// the engine's other headers.
+#ifndef TREVLIN_COMMON_H
+#define TREVLIN_COMMON_H
+
+#include <cassert>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+typedef uint64_t bitboard;
+typedef uint64_t hash_t;
+typedef int16_t Score;
+typedef uint8_t Coord;  // square = rank * 8 + file; a1 = 0, h1 = 7, a8 = 56
+
+enum Color { NULL_COLOR = -1, WHITE = 0, BLACK = 1 };
+
+// Every table indexed by kind uses this order: rook before knight and bishop.
+enum Kind { NULL_KIND = -1, PAWN = 0, ROOK = 1, KNIGHT = 2, BISHOP = 3, QUEEN = 4, KING = 5 };
+
+typedef std::vector<std::string> string_vector;
+
+// Mate scores: MATE minus the distance in plies for the mating side.
+const int MATE = 20000;
+const int MATE_BOUND = 19744;
+const int INFINITE_SCORE = 30000;
+
+inline Color invert(Color c) { return Color(!c); }
+
+inline int popcount(bitboard b) { return __builtin_popcountll(b); }
+inline Coord lowest_square(bitboard b) { return Coord(__builtin_ctzll(b)); }
+inline bitboard clear_lowest(bitboard b) { return b & (b - 1); }
+
+inline int file_of(int sq) { return sq & 7; }
+inline int rank_of(int sq) { return sq >> 3; }
+
+// Text forms; failures throw the message as a std::string.
+char to_char(Kind k);
+Kind to_kind(char c);
+std::ostream& operator<<(std::ostream& os, Color c);
+std::ostream& operator<<(std::ostream& os, Kind k);
+
+// Material value of a kind: pawn 100, rook 500, knight and bishop 325,
+// queen 975, king 0.
+inline Score value(Kind k) {
+  static const Score values[6] = {100, 500, 325, 325, 975, 0};
+  assert(k >= PAWN && k <= KING);
+  return values[k];
+}
+
+// Reads the leading decimal digits of a text, 0 when there are none.  Values
+// saturate instead of overflowing.
+int32_t to_int(const std::string& s);
+
+#endif

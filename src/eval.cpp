@@ -1,0 +1,10 @@
+#include "eval.h"
+
+#include <cstdlib>
+
+Pawn_Entry* pawn_table = nullptr;
+uint64_t ph_hits = 0, ph_misses = 0, ph_stores = 0, ph_collisions = 0;
+
+void init_pawn_table() {
+  if (!pawn_table) pawn_table = static_cast<Pawn_Entry*>(std::calloc(PAWN_TABLE_SIZE, sizeof(Pawn_Entry)));
+}

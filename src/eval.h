@@ -1,0 +1,46 @@
+// Static evaluation and the cached pawn-structure score.
+#ifndef TREVLIN_EVAL_H
+#define TREVLIN_EVAL_H
+
+#include "board.h"
+#include "common.h"
+
+const uint32_t PAWN_TABLE_SIZE = 1048576;
+
+struct Pawn_Entry {
+  uint64_t key;
+  Score score;
+};
+
+// The process-wide pawn hash; zero-filled at start-up, never cleared.
+extern Pawn_Entry* pawn_table;
+extern uint64_t ph_hits, ph_misses, ph_stores, ph_collisions;
+
+// Allocates the pawn table (idempotent); called once at start-up.
+void init_pawn_table();
+
+// An evaluator made on the caller's stack for one position.
+class Eval {
+ public:
+  static const Score psq_mid_table[6][64];
+  static const Score psq_end_table[6][64];
+
+  const Board& board;
+  Score alpha, beta;
+  int32_t pawn_total[2];
+  int32_t major_total[2];
+  int32_t minor_total[2];
+
+  Eval(const Board& b, Score alpha, Score beta);
+
+  // From the side to move's point of view.
+  Score score();
+  bool cannot_win(Color c);
+  Score mobility(Color c);
+  Score king_shelter(Color c);
+  // White minus Black, through the pawn hash.
+  Score pawn_score();
+  Score pawn_structure(Color c);
+};
+
+#endif

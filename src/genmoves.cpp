@@ -1,0 +1,223 @@
+// Attack detection and the pseudo-legal move generators.
+#include "genmoves.h"
+
+#include <iostream>
+
+#include "board.h"
+#include "gentables.h"
+
+namespace {
+
+const bitboard FILE_A = 0x0101010101010101ULL;
+const bitboard FILE_H = 0x8080808080808080ULL;
+const bitboard RANK_1 = 0xFFULL;
+const bitboard RANK_8 = 0xFF00000000000000ULL;
+
+inline bitboard pawn_attack_set(Coord s, Color c) {
+  const bitboard b = masks_0[s];
+  if (c == WHITE) return ((b & ~FILE_A) << 7) | ((b & ~FILE_H) << 9);
+  return ((b & ~FILE_A) >> 9) | ((b & ~FILE_H) >> 7);
+}
+
+}  // namespace
+
+bitboard Board::rook_attacks(Coord s) const {
+  return rank_attacks_of(s, occupied) | file_attacks_of(s, occupied_90);
+}
+
+bitboard Board::bishop_attacks(Coord s) const {
+  return diag45_attacks_of(s, occupied_45) | diag135_attacks_of(s, occupied_135);
+}
+
+bitboard Board::get_pawn_attacks(Color c) const {
+  assert(c == WHITE || c == BLACK);
+  const bitboard p = pawns & color_to_board(c);
+  if (c == WHITE) return ((p & ~FILE_A) << 7) | ((p & ~FILE_H) << 9);
+  return ((p & ~FILE_A) >> 9) | ((p & ~FILE_H) >> 7);
+}
+
+bool Board::is_attacked(Coord s, Color by) const {
+  const bitboard b = color_to_board(by);
+  if (rook_attacks(s) & (rooks | queens) & b) return true;
+  if (bishop_attacks(s) & (bishops | queens) & b) return true;
+  if (knight_attacks[s] & knights & b) return true;
+  if (king_attacks[s] & kings & b) return true;
+  // A pawn of `by` attacks s exactly when a pawn of the other colour on s
+  // would attack the pawn's square.
+  return pawn_attack_set(s, invert(by)) & pawns & b;
+}
+
+bool Board::in_check(Color c) const {
+  const bitboard k = color_to_board(c) & kings;
+  assert(k);
+  return is_attacked(lowest_square(k), invert(c));
+}
+
+bitboard Board::attack_map(Color c) const {
+  const bitboard own = color_to_board(c);
+  bitboard map = get_pawn_attacks(c);
+  for (bitboard b = rooks & own; b; b = clear_lowest(b)) map |= rook_attacks(lowest_square(b));
+  for (bitboard b = knights & own; b; b = clear_lowest(b)) map |= knight_attacks[lowest_square(b)];
+  for (bitboard b = bishops & own; b; b = clear_lowest(b)) map |= bishop_attacks(lowest_square(b));
+  for (bitboard b = queens & own; b; b = clear_lowest(b)) {
+    const Coord s = lowest_square(b);
+    map |= rook_attacks(s) | bishop_attacks(s);
+  }
+  for (bitboard b = kings & own; b; b = clear_lowest(b)) map |= king_attacks[lowest_square(b)];
+  return map & ~own;
+}
+
+Move Board::least_valuable_capture(Coord s) const {
+  const Color c = to_move;
+  const bitboard own = color_to_board(c);
+  const Kind captured = get_kind(s);
+  const int f = file_of(s);
+  // Pawns: for White the pawn one rank below and one file right (s - 7),
+  // then one file left (s - 9); for Black s + 7, then s + 9.
+  if (c == WHITE) {
+    if (f < 7 && s >= 7 && (pawns & own & masks_0[s - 7]))
+      return Move(Coord(s - 7), s, c, PAWN, captured);
+    if (f > 0 && s >= 9 && (pawns & own & masks_0[s - 9]))
+      return Move(Coord(s - 9), s, c, PAWN, captured);
+  } else {
+    if (f > 0 && s + 7 < 64 && (pawns & own & masks_0[s + 7]))
+      return Move(Coord(s + 7), s, c, PAWN, captured);
+    if (f < 7 && s + 9 < 64 && (pawns & own & masks_0[s + 9]))
+      return Move(Coord(s + 9), s, c, PAWN, captured);
+  }
+  bitboard b = knight_attacks[s] & knights & own;
+  if (b) return Move(lowest_square(b), s, c, KNIGHT, captured);
+  const bitboard diag = bishop_attacks(s), straight = rook_attacks(s);
+  if ((b = diag & bishops & own)) return Move(lowest_square(b), s, c, BISHOP, captured);
+  if ((b = straight & rooks & own)) return Move(lowest_square(b), s, c, ROOK, captured);
+  if ((b = (diag | straight) & queens & own)) return Move(lowest_square(b), s, c, QUEEN, captured);
+  if ((b = king_attacks[s] & kings & own)) return Move(lowest_square(b), s, c, KING, captured);
+  return NULL_MOVE;
+}
+
+void print_bitboard(bitboard b) {
+  for (int r = 7; r >= 0; --r) {
+    for (int f = 0; f < 8; ++f) std::cerr << ((b >> (r * 8 + f)) & 1 ? 'X' : '.') << ' ';
+    std::cerr << '\n';
+  }
+  std::cerr << '\n';
+}
+
+namespace {
+
+// Appends the moves of one pawn to the destinations in `targets`.
+inline void add_pawn_moves(const Board& b, Move_Vector& moves, Coord from, bitboard targets,
+                           Color c) {
+  const bitboard last_rank = c == WHITE ? RANK_8 : RANK_1;
+  for (; targets; targets = clear_lowest(targets)) {
+    const Coord to = lowest_square(targets);
+    const Kind captured = b.get_kind(to);
+    if (masks_0[to] & last_rank) {
+      moves.push(Move(from, to, c, PAWN, captured, ROOK));
+      moves.push(Move(from, to, c, PAWN, captured, KNIGHT));
+      moves.push(Move(from, to, c, PAWN, captured, BISHOP));
+      moves.push(Move(from, to, c, PAWN, captured, QUEEN));
+    } else if (captured == NULL_KIND && file_of(to) != file_of(from)) {
+      moves.push(Move(from, to, c, PAWN, PAWN, NULL_KIND, true));
+    } else {
+      moves.push(Move(from, to, c, PAWN, captured));
+    }
+  }
+}
+
+inline void add_piece_moves(const Board& b, Move_Vector& moves, Coord from, bitboard targets,
+                            Color c, Kind k) {
+  for (; targets; targets = clear_lowest(targets)) {
+    const Coord to = lowest_square(targets);
+    moves.push(Move(from, to, c, k, b.get_kind(to)));
+  }
+}
+
+// The destinations of a pawn on s: captures onto enemy pieces and the
+// en-passant capture, plus the pushes when `quiet` is set.
+inline bitboard pawn_targets(const Board& b, Coord s, Color c, bitboard enemy, bool quiet) {
+  bitboard targets = pawn_attack_set(s, c) & enemy;
+  const int r = rank_of(s);
+  if (b.en_passant && r == (c == WHITE ? 4 : 3)) targets |= pawn_attack_set(s, c) & masks_0[b.en_passant];
+  if (quiet) {
+    const int fwd = c == WHITE ? 8 : -8;
+    const Coord one = Coord(s + fwd);
+    if (!(b.occupied & masks_0[one])) {
+      targets |= masks_0[one];
+      if (rank_of(one) == (c == WHITE ? 2 : 5) && !(b.occupied & masks_0[one + fwd]))
+        targets |= masks_0[one + fwd];
+    }
+  }
+  return targets;
+}
+
+template <bool CAPTURES_ONLY>
+void generate(const Board& b, Move_Vector& moves) {
+  const Color c = b.to_move;
+  const bitboard own = b.color_to_board(c), enemy = b.color_to_board(invert(c));
+  const bitboard mask = CAPTURES_ONLY ? enemy : ~own;
+  for (bitboard p = b.pawns & own; p; p = clear_lowest(p)) {
+    const Coord s = lowest_square(p);
+    add_pawn_moves(b, moves, s, pawn_targets(b, s, c, enemy, !CAPTURES_ONLY), c);
+  }
+  for (bitboard p = b.rooks & own; p; p = clear_lowest(p)) {
+    const Coord s = lowest_square(p);
+    add_piece_moves(b, moves, s, b.rook_attacks(s) & mask, c, ROOK);
+  }
+  for (bitboard p = b.knights & own; p; p = clear_lowest(p)) {
+    const Coord s = lowest_square(p);
+    add_piece_moves(b, moves, s, knight_attacks[s] & mask, c, KNIGHT);
+  }
+  for (bitboard p = b.bishops & own; p; p = clear_lowest(p)) {
+    const Coord s = lowest_square(p);
+    add_piece_moves(b, moves, s, b.bishop_attacks(s) & mask, c, BISHOP);
+  }
+  for (bitboard p = b.queens & own; p; p = clear_lowest(p)) {
+    const Coord s = lowest_square(p);
+    add_piece_moves(b, moves, s, (b.rook_attacks(s) | b.bishop_attacks(s)) & mask, c, QUEEN);
+  }
+  const bitboard k = b.kings & own;
+  if (k) {
+    const Coord s = lowest_square(k);
+    add_piece_moves(b, moves, s, king_attacks[s] & mask, c, KING);
+  }
+  if (CAPTURES_ONLY) return;
+  // Castling: the rights are trusted and the squares are not tested for
+  // attacks here; Board::apply decides.
+  const bitboard occ = b.occupied;
+  if (c == WHITE) {
+    if (b.flags.white_can_castle_kingside && !(occ & 0x60ULL)) moves.push(Move(4, 6, WHITE, KING));
+    if (b.flags.white_can_castle_queenside && !(occ & 0x0EULL)) moves.push(Move(4, 2, WHITE, KING));
+  } else {
+    if (b.flags.black_can_castle_kingside && !(occ & (0x60ULL << 56)))
+      moves.push(Move(60, 62, BLACK, KING));
+    if (b.flags.black_can_castle_queenside && !(occ & (0x0EULL << 56)))
+      moves.push(Move(60, 58, BLACK, KING));
+  }
+}
+
+}  // namespace
+
+void Board::gen_moves(Move_Vector& moves) const { generate<false>(*this, moves); }
+
+void Board::gen_captures(Move_Vector& moves) const { generate<true>(*this, moves); }
+
+void Board::gen_promotions(Move_Vector& moves) const {
+  const Color c = to_move;
+  const bitboard seventh = c == WHITE ? 0x00FF000000000000ULL : 0xFF00ULL;
+  for (bitboard p = pawns & color_to_board(c) & seventh; p; p = clear_lowest(p)) {
+    const Coord s = lowest_square(p);
+    const Coord to = Coord(c == WHITE ? s + 8 : s - 8);
+    if (!(occupied & masks_0[to])) moves.push(Move(s, to, c, PAWN, NULL_KIND, QUEEN));
+  }
+}
+
+unsigned Board::count_legal_moves() const {
+  Move_Vector moves(*this);
+  unsigned n = 0;
+  for (unsigned i = 0; i < moves.count; ++i) {
+    Board copy = *this;
+    if (copy.apply(moves.move[i])) ++n;
+  }
+  return n;
+}

@@ -1,0 +1,11 @@
+#include <cstdio>
+#include <iostream>
+
+#include "gentables.h"
+#include "board.h"
+
+int main() {
+  init_tables();
+  std::cout << Board::startpos().picture() << "\n";
+  return 0;
+}

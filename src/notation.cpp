@@ -1,0 +1,253 @@
+// Text forms of positions (FEN, the picture) and of moves (coordinate and
+// standard algebraic notation).
+#include "notation.h"
+
+#include <cctype>
+#include <ostream>
+#include <sstream>
+
+#include "gentables.h"
+#include "util.h"
+
+const std::string start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+std::string square_name(Coord sq) {
+  std::string s;
+  s += char('a' + sq % 8);
+  s += std::to_string(sq / 8 + 1);
+  return s;
+}
+
+Board Board::startpos() { return from_fen(start_fen, false); }
+
+Board Board::from_fen(const std::string& text, bool skip_clocks) {
+  return from_fen(tokenize(text), skip_clocks);
+}
+
+namespace {
+
+bool all_digits(const std::string& s) {
+  for (char ch : s)
+    if (!std::isdigit(static_cast<unsigned char>(ch))) return false;
+  return true;
+}
+
+uint16_t clock_value(const std::string& s) {
+  if (!all_digits(s)) return 0;
+  uint32_t v = 0;
+  for (char ch : s) v = (v * 10 + unsigned(ch - '0')) & 0xFFFF;
+  return uint16_t(v);
+}
+
+}  // namespace
+
+Board Board::from_fen(const string_vector& fields, bool skip_clocks) {
+  Board b;
+  if (fields.empty()) return b;
+
+  int row = 7, file = 0;
+  for (char ch : fields[0]) {
+    if (std::isalpha(static_cast<unsigned char>(ch))) {
+      const Kind k = to_kind(ch);
+      const Color c = std::isupper(static_cast<unsigned char>(ch)) ? WHITE : BLACK;
+      // A piece off the board or onto an occupied square is skipped.
+      if (row >= 0 && row < 8 && file >= 0 && file < 8 && !(b.occupied & masks_0[row * 8 + file]))
+        b.set_piece(k, c, row, file);
+      ++file;
+    } else if (std::isdigit(static_cast<unsigned char>(ch))) {
+      file += ch - '0';
+    } else if (ch == '/') {
+      --row;
+      file = 0;
+    }
+    if (file > 64) file = 64;  // keep the cursor small on absurd text
+    if (row < -1) row = -1;
+  }
+  if (fields.size() < 2) return b;
+
+  b.set_color(fields[1][0] == 'w' || fields[1][0] == 'W' ? WHITE : BLACK);
+  for (int right = 0; right < 4; ++right) b.set_castling_right(right, false);
+  if (fields.size() < 3) return b;
+
+  for (char ch : fields[2]) {
+    if (ch == 'K') b.set_castling_right(1, true);
+    if (ch == 'Q') b.set_castling_right(0, true);
+    if (ch == 'k') b.set_castling_right(3, true);
+    if (ch == 'q') b.set_castling_right(2, true);
+  }
+
+  if (fields.size() >= 4 && fields[3][0] != '-' && fields[3].size() >= 2) {
+    const int f = fields[3][0] - 'a', r = fields[3][1] - '1';
+    // Only a square on the board is stored.
+    if (f >= 0 && f < 8 && r >= 0 && r < 8 && r * 8 + f != 0) {
+      b.hash ^= zobrist_ep_keys[b.en_passant] ^ zobrist_ep_keys[r * 8 + f];
+      b.en_passant = Coord(r * 8 + f);
+    }
+  }
+  if (skip_clocks) return b;
+
+  b.half_move_clock = fields.size() >= 5 ? clock_value(fields[4]) : 0;
+  b.full_move_clock = fields.size() >= 6 ? clock_value(fields[5]) : 0;
+  return b;
+}
+
+namespace {
+
+// Checks the placement field and counts the pieces; throws the fault.
+void check_placement(const std::string& placement) {
+  int rows = 1, squares = 0;
+  int pieces[2] = {0, 0}, counts[2][6] = {};
+  for (char ch : placement) {
+    if (ch == '/') {
+      if (squares != 8) throw std::string("a row does not hold exactly eight squares");
+      ++rows;
+      squares = 0;
+      if (rows > 8) throw std::string("more than eight rows");
+    } else if (ch >= '1' && ch <= '8') {
+      squares += ch - '0';
+    } else if (std::isalpha(static_cast<unsigned char>(ch))) {
+      Kind k;
+      try {
+        k = to_kind(ch);
+      } catch (const std::string&) {
+        throw std::string("'") + ch + "' is not a piece letter";
+      }
+      const Color c = std::isupper(static_cast<unsigned char>(ch)) ? WHITE : BLACK;
+      if (k == PAWN && (rows == 1 || rows == 8)) throw std::string("a pawn on the first or last rank");
+      ++squares;
+      ++pieces[c];
+      ++counts[c][k];
+    } else {
+      throw std::string("unexpected character '") + ch + "' in the placement";
+    }
+    if (squares > 8) throw std::string("a row holds more than eight squares");
+  }
+  if (rows != 8 || squares != 8) throw std::string("the placement does not have eight rows of eight squares");
+  for (int c = 0; c < 2; ++c) {
+    const char* side = c == WHITE ? "White" : "Black";
+    if (counts[c][KING] != 1) throw std::string(side) + " does not have exactly one king";
+    if (pieces[c] > 16 || counts[c][PAWN] > 8) throw std::string(side) + " has too many pieces";
+    // Pieces beyond the starting set can only come from promoted pawns.
+    const int extra = std::max(0, counts[c][QUEEN] - 1) + std::max(0, counts[c][ROOK] - 2) +
+                      std::max(0, counts[c][KNIGHT] - 2) + std::max(0, counts[c][BISHOP] - 2);
+    if (extra > 8 - counts[c][PAWN]) throw std::string(side) + " has more promoted pieces than missing pawns";
+  }
+}
+
+}  // namespace
+
+Board Board::from_fen_checked(const string_vector& fields, bool skip_clocks) {
+  if (fields.empty()) throw std::string("no position given");
+  check_placement(fields[0]);
+  if (fields.size() >= 2) {
+    const std::string& side = fields[1];
+    if (side.size() != 1 || std::string("wWbB").find(side[0]) == std::string::npos)
+      throw std::string("the side to move is not w or b");
+  }
+  if (fields.size() >= 3 && fields[2] != "-") {
+    for (char ch : fields[2])
+      if (std::string("KQkq").find(ch) == std::string::npos)
+        throw std::string("bad castling field");
+  }
+  if (fields.size() >= 4 && fields[3] != "-") {
+    const std::string& ep = fields[3];
+    if (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6'))
+      throw std::string("the en-passant field is not a square on the third or sixth rank");
+  }
+
+  Board b = from_fen(fields, skip_clocks);
+
+  // Castling rights whose king and rook have left their squares are dropped.
+  const bitboard wr = b.white & b.rooks, br = b.black & b.rooks;
+  const bool wk = b.white & b.kings & masks_0[4], bk = b.black & b.kings & masks_0[60];
+  if (!wk || !(wr & masks_0[0])) b.set_castling_right(0, false);
+  if (!wk || !(wr & masks_0[7])) b.set_castling_right(1, false);
+  if (!bk || !(br & masks_0[56])) b.set_castling_right(2, false);
+  if (!bk || !(br & masks_0[63])) b.set_castling_right(3, false);
+
+  // An en-passant square is kept only where a double step can just have been
+  // played: the right rank for the side to move, empty squares passed over
+  // and behind, and the enemy pawn beside them.
+  if (b.en_passant) {
+    const int ep = b.en_passant;
+    const bool white_to_move = b.to_move == WHITE;
+    const int pawn_sq = white_to_move ? ep - 8 : ep + 8, start_sq = white_to_move ? ep + 8 : ep - 8;
+    const bitboard enemy_pawns = b.pawns & b.color_to_board(invert(b.to_move));
+    const bool sound = rank_of(ep) == (white_to_move ? 5 : 2) && !(b.occupied & masks_0[ep]) &&
+                       !(b.occupied & masks_0[start_sq]) && (enemy_pawns & masks_0[pawn_sq]);
+    if (!sound) {
+      b.hash ^= zobrist_ep_keys[b.en_passant];
+      b.en_passant = 0;
+    }
+  }
+
+  if (b.in_check(invert(b.to_move))) throw std::string("the side not to move is in check");
+  return b;
+}
+
+namespace {
+
+// Side to move, castling rights, en-passant square and both clocks: the FEN
+// fields after the placement, and the first line of the picture.
+std::string state_text(const Board& b) {
+  std::string s(1, b.to_move == WHITE ? 'w' : 'b');
+  std::string rights;
+  if (b.flags.white_can_castle_kingside) rights += 'K';
+  if (b.flags.white_can_castle_queenside) rights += 'Q';
+  if (b.flags.black_can_castle_kingside) rights += 'k';
+  if (b.flags.black_can_castle_queenside) rights += 'q';
+  s += ' ' + (rights.empty() ? std::string("-") : rights) + ' ';
+  s += b.en_passant ? square_name(b.en_passant) : "-";
+  s += ' ' + std::to_string(b.half_move_clock) + ' ' + std::to_string(b.full_move_clock);
+  return s;
+}
+
+}  // namespace
+
+std::string Board::to_fen() const {
+  std::string s;
+  for (int r = 7; r >= 0; --r) {
+    int run = 0;
+    for (int f = 0; f < 8; ++f) {
+      const Coord sq = Coord(r * 8 + f);
+      const Kind k = get_kind(sq);
+      if (k == NULL_KIND) {
+        ++run;
+        continue;
+      }
+      if (run) s += char('0' + run);
+      run = 0;
+      const char ch = to_char(k);
+      s += (white & masks_0[sq]) ? ch : char(std::tolower(ch));
+    }
+    if (run) s += char('0' + run);
+    if (r) s += '/';
+  }
+  s += ' ' + state_text(*this);
+  return s;
+}
+
+std::string Board::picture() const {
+  std::string s = state_text(*this);
+  for (int r = 7; r >= 0; --r) {
+    s += '\n';
+    for (int f = 0; f < 8; ++f) {
+      const Coord sq = Coord(r * 8 + f);
+      const Kind k = get_kind(sq);
+      if (f) s += ' ';
+      if (k == NULL_KIND)
+        s += '.';
+      else
+        s += (white & masks_0[sq]) ? to_char(k) : char(std::tolower(to_char(k)));
+    }
+  }
+  return s;
+}
+
+std::ostream& operator<<(std::ostream& os, const Board& b) { return os << b.picture(); }
+
+std::string Board::to_calg(const Move& m) const {
+  std::string s = square_name(Coord(m.from)) + square_name(Coord(m.to));
+  if (m.promote != NULL_KIND) s += char(std::tolower(to_char(Kind(m.promote))));
+  return s;
+}

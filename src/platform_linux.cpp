@@ -1,0 +1,24 @@
+#include <sys/select.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "platform.h"
+
+bool input_available(int fd) {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(fd, &set);
+  timeval timeout = {0, 0};
+  // An error counts as pending input, so that the next read reports it.
+  return select(fd + 1, &set, nullptr, nullptr, &timeout) != 0;
+}
+
+int64_t now_ms() {
+  timeval tv;
+  gettimeofday(&tv, nullptr);
+  return int64_t(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+}
+
+void idle_sleep() { usleep(100000); }
+
+bool stdin_is_terminal() { return isatty(STDIN_FILENO); }
