@@ -126,7 +126,13 @@ class Board {
   // Coordinate text to move; NULL_MOVE when the text names no square pair or
   // has a bad promotion letter.  Legality is the caller's test.
   Move from_calg(const std::string& s) const;
+  // The legal move of this position that the coordinate text names (with
+  // the generator's fields filled in), or NULL_MOVE when there is none.
+  Move find_legal_move(const std::string& calg) const;
   std::string to_san(const Move& m) const;
+  // SAN text to the legal move it names.  On failure writes a report and the
+  // picture to standard error and throws "from_san: failed parsing <text>";
+  // a piece or promotion letter that is no piece throws "Failure in to_kind".
   Move from_san(const std::string& s) const;
 
   // Perft-style walk that compares the incremental hash with compute_hash.
