@@ -1,7 +1,9 @@
 // Move text: coordinate and SAN in both directions, MOVES and APPLY.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "board.h"
@@ -148,7 +150,7 @@ TEST(Find_Legal_Move, AcceptsOnlyLegalMoves) {
   };
   const Case cases[] = {
       {START, "e2e4", true},       {START, "g1f3", true},
-      {START, "e2e5", false},      {START, "e7e5", false},  // the other side's pawn
+      {START, "e2e5", false},      {START, "e2e4q", false},      {START, "e7e5", false},  // the other side's pawn
       {START, "e3e4", false},      {START, "g1e2", false},  // empty square, own piece
       {START, "e1g1", false},      {START, "zzzz", false},
       {PINNED, "g5e4", true},      {PINNED, "d2e4", false},  // pinned
@@ -311,12 +313,16 @@ TEST(Notation, RoundTripsEveryLegalMoveOfThePerftSuite) {
     const Board b = Board::from_fen_checked(tokenize(line.substr(0, semi)), true);
     ++positions;
     const Move_Vector moves(b);
+    std::set<std::string> texts;  // no two legal moves may share a text
+    unsigned legal = 0;
     for (unsigned i = 0; i < moves.count; ++i) {
       const Move m = moves.move[i];
       Board after = b;
       if (!after.apply(m)) continue;
       ++moves_seen;
+      ++legal;
       const std::string san = b.to_san(m);
+      texts.insert(san);
       const std::string calg = b.to_calg(m);
       EXPECT_EQ(san.find(' '), std::string::npos) << line << " " << san;
       Move back;
@@ -326,6 +332,7 @@ TEST(Notation, RoundTripsEveryLegalMoveOfThePerftSuite) {
       EXPECT_EQ(b.from_calg(calg), m) << line << " " << calg;
       EXPECT_EQ(b.find_legal_move(calg), m) << line << " " << calg;
     }
+    EXPECT_EQ(texts.size(), legal) << line;
   }
   EXPECT_EQ(positions, 126u);
   EXPECT_GT(moves_seen, 1000u);
