@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -298,6 +299,46 @@ TEST(From_San, FailureReportsOnStandardErrorAndRaisesTheText) {
   const std::string report = testing::internal::GetCapturedStderr();
   EXPECT_EQ(error, "from_san: failed parsing Nf4");
   EXPECT_EQ(report, "Error parsing a SAN string: Nf4\n" + b.picture() + "\n");
+}
+
+TEST(From_San, ScrambledTextGivesALegalMoveOrTheError) {
+  // Deterministic scrambles of SAN-like characters: every text either names
+  // a legal move of the position or raises a text error; the board is never
+  // touched.
+  const char alphabet[] = "NBRQKPZxO0o-=+#abcdefghi0123456789 ";
+  const char* const fens[] = {START, PINNED, PROMOTE, PROMOTE_CAPTURE, EN_PASSANT,
+                              CASTLE_THROUGH_CHECK, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"};
+  uint32_t seed = 12345;
+  auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  testing::internal::CaptureStderr();
+  unsigned accepted = 0;
+  for (const char* fen : fens) {
+    const Board b = position(fen);
+    const std::string before = b.to_fen();
+    for (int n = 0; n < 3000; ++n) {
+      std::string text;
+      for (unsigned len = next() % 7; len; --len) text += alphabet[next() % (sizeof alphabet - 1)];
+      try {
+        const Move m = b.from_san(text);
+        Board after = b;
+        ASSERT_NE(b.find_legal_move(b.to_calg(m)), NULL_MOVE) << fen << " " << text;
+        ASSERT_TRUE(after.apply(m)) << fen << " " << text;
+        ++accepted;
+      } catch (const std::string&) {
+      }
+      // A coordinate reading gives back the squares (and promotion) written.
+      const Move c = b.from_calg(text);
+      if (c != NULL_MOVE) {
+        std::string lower = text;
+        for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        const std::string calg = b.to_calg(c);
+        ASSERT_EQ(calg, lower.substr(0, calg.size())) << text;
+      }
+    }
+    ASSERT_EQ(b.to_fen(), before);
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_GT(accepted, 0u);
 }
 
 // -------------------------------------------------------------- round trip
