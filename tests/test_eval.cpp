@@ -242,6 +242,32 @@ TEST(Pawn_Hash, NoPawnsBlackToMoveReadsTheZeroKey) {
   EXPECT_EQ(Eval(b, 0, 0).pawn_score(), 0);
 }
 
+// Boards outside the chess rules (no king, extra kings, pawns on the edge
+// ranks) can be built piece by piece; the evaluation must stay defined on
+// them and keep to its rules.
+TEST(Eval, BoardsOutsideTheRules) {
+  Board edge_pawns;  // a8, h1 White; h8, a1 Black; no kings
+  edge_pawns.set_piece(PAWN, WHITE, 56);
+  edge_pawns.set_piece(PAWN, WHITE, 7);
+  edge_pawns.set_piece(PAWN, BLACK, 63);
+  edge_pawns.set_piece(PAWN, BLACK, 0);
+  Eval e(edge_pawns, 0, 0);
+  EXPECT_EQ(e.pawn_structure(WHITE), -40);
+  EXPECT_EQ(e.pawn_structure(BLACK), -40);
+  EXPECT_EQ(e.king_shelter(WHITE), 0);
+  EXPECT_EQ(e.score(), 0);
+
+  Board lone_queen;  // Black queen d5 and nothing else
+  lone_queen.set_piece(QUEEN, BLACK, 35);
+  EXPECT_EQ(Eval(lone_queen, 0, 0).score(), -11083);
+
+  Board many_kings;  // White kings a8, h8, g1, h1 and pawns f2, g2, h2
+  for (Coord s : {56, 63, 6, 7}) many_kings.set_piece(KING, WHITE, s);
+  for (Coord s : {13, 14, 15}) many_kings.set_piece(PAWN, WHITE, s);
+  EXPECT_EQ(Eval(many_kings, 0, 0).king_shelter(WHITE), 30);  // the king on g1
+  EXPECT_EQ(Eval(many_kings, 0, 0).score(), 10388);
+}
+
 TEST(Eval, EvalCommandPrintsTheBareScore) {
   testing::internal::CaptureStdout();
   const bool go_on = cmd_eval(Board::startpos());
