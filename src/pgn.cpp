@@ -100,10 +100,14 @@ int PGN_Reader::peek() {
 void PGN_Reader::skip_blanks() {
   for (;;) {
     const int c = get();
+    int d;
     if (c == '{') {
-      int d;
       do d = get();
       while (d != '}' && d != EOF);
+    } else if (c == ';') {
+      // A comment to the end of the line.
+      do d = get();
+      while (d != '\n' && d != EOF);
     } else if (!is_blank(c)) {
       unget(c);
       return;

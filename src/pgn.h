@@ -29,10 +29,10 @@ struct PGN_Game {
 class PGN_Reader {
  public:
   // Reader states.
-  static const int NORMAL = 0;
-  static const int AT_END = 1;        // no further game
-  static const int RESYNC = 2;        // skip to the next tag section first
-  static const int INCOMPLETE = 3;    // no file, or input ended in a tag section
+  static constexpr int NORMAL = 0;
+  static constexpr int AT_END = 1;        // no further game
+  static constexpr int RESYNC = 2;        // skip to the next tag section first
+  static constexpr int INCOMPLETE = 3;    // no file, or input ended in a tag section
 
   Board board;    // the position while a game's moves are read
   int state = NORMAL;
