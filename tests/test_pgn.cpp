@@ -180,8 +180,12 @@ TEST(PGN_Reader, BadGamesAreReportedAndTheNextGameIsRead) {
     EXPECT_EQ(bad.tags.at("Event"), "Casual");
     EXPECT_FALSE(bad.has_result()) << c.moves;
     EXPECT_EQ(r.states[0], PGN_Reader::RESYNC);
-    if (c.bad_result) EXPECT_TRUE(reports(r.errors, std::string("Bad result string: ") + c.bad_result)) << r.errors;
-    if (c.bad_move) EXPECT_TRUE(reports_bad_move(r.errors, c.bad_move)) << r.errors;
+    if (c.bad_result) {
+      EXPECT_TRUE(reports(r.errors, std::string("Bad result string: ") + c.bad_result)) << r.errors;
+    }
+    if (c.bad_move) {
+      EXPECT_TRUE(reports_bad_move(r.errors, c.bad_move)) << r.errors;
+    }
     EXPECT_EQ(r.games[1].tags.at("Event"), "next") << c.moves;
     EXPECT_EQ(coordinates(r.games[1]), "d2d4 d7d5");
     EXPECT_EQ(r.games[1].result, BLACK);
