@@ -298,8 +298,3 @@ bool cmd_dumppgn() {
     std::cout << "Finished a game.\n\n";
   }
 }
-
-// TEMPORARY until the SAN reader lands: lets the scanner link and run.
-__attribute__((weak)) Move Board::from_san(const std::string& s) const {
-  throw std::string("from_san: failed parsing ") + s;
-}
