@@ -146,6 +146,19 @@ TEST(GENPSQ, FilesWithoutGamesPrintTheZeroTable) {
   }
 }
 
+TEST(GENPSQ, ExactTableOfOneShortGame) {
+  // Two positions of a game Black won.  Pieces that never moved stand on
+  // their entries for both sides alike and learn nothing; White's pawn on e4
+  // (and d4) was seen only on the losing side; the e2 and d2 entries were
+  // empty of White's pawn once but always held Black's, the winner's.
+  std::string expected = zero_table();
+  const std::string zeros = "      0,    0,    0,    0,    0,    0,    0,    0,\n";
+  const size_t top = expected.find(zeros);  // the PAWN block's first line, rank 8
+  expected.replace(top + 4 * zeros.size(), zeros.size(), "      0,    0,    0, -666, -666,    0,    0,    0,\n");
+  expected.replace(top + 6 * zeros.size(), zeros.size(), "      0,    0,    0,   16,   16,    0,    0,    0,\n");
+  EXPECT_EQ(run(cmd_genpsq, {fixture("[Event \"x\"]\n\n1. e4 e5 0-1\n")}), expected);
+}
+
 TEST(GENPSQ, TableFromRealGames) {
   const std::vector<std::string> lines = lines_of(run(cmd_genpsq, {sample_file()}));
   ASSERT_EQ(lines.size(), 2 + 6 * 12 - 1 + 1u);
@@ -266,6 +279,15 @@ TEST(GENMSTATS, PrintsTwentyCharacterLines) {
             "         0    0.6667\n");
   out << 0.25;
   EXPECT_EQ(out.str().substr(out.str().size() - 4), "0.25");
+}
+
+TEST(GENMSTATS, ExactTableOfTwoGames) {
+  // won_at {0: 6, -100: 2} and lost_at {0: 6, 100: 2} smooth to counts one
+  // higher (slope 0); at 100 the winners have no share.
+  const std::string games =
+      "[Event \"a\"]\n\n1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1 Ng8 5. Nf3 Nf6 1-0\n\n"
+      "[Event \"b\"]\n\n1. e4 d5 2. exd5 Nf6 3. Nc3 a6 4. Nf3 b6 5. d4 0-1\n";
+  EXPECT_EQ(run(cmd_genmstats, {fixture(games)}), "      -100    1.0000\n         0    0.5000\n");
 }
 
 TEST(GENMSTATS, NothingToPrint) {
