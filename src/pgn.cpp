@@ -205,9 +205,11 @@ void PGN_Reader::read_moves(PGN_Game& game) {
     int c = get();
     if (c == EOF) return;
     if (c == '[') {
-      // The next game's tags: this game's move text has no result.
+      // The next game's tags: this game's move text ended without a result.
+      // Its moves stand, and the next call reads the tags from here.
       unget(c);
-      throw std::string("Missing result before the next tag section");
+      std::cerr << "Parse error reading PGN:Missing result before the next tag section\n";
+      return;
     }
     if (c == '(') {
       unget(c);

@@ -209,8 +209,12 @@ TEST(PGN_Reader, ResynchronisesOnlyAtATagSectionThatStartsALine) {
 }
 
 TEST(PGN_Reader, MissingResultBeforeTheNextGame) {
-  const Read_Result r = read_text(TWO_TAGS + "1. e4 e5\n[Event \"next\"]\n\n1. d4 0-1\n");
-  ASSERT_EQ(r.games.size(), 2u);
+  const Read_Result r =
+      read_text(TWO_TAGS + "1. e4 e5\n[Event \"next\"]\n\n1. d4 0-1\n 1. e4 \n  [Event \"last\"]\n1. c4 1-0\n");
+  ASSERT_EQ(r.games.size(), 4u);
+  EXPECT_EQ(r.states[0], PGN_Reader::NORMAL);
+  EXPECT_EQ(r.games[3].tags.at("Event"), "last");
+  EXPECT_EQ(r.games[3].result, WHITE);
   EXPECT_EQ(r.games[0].moves.size(), 2u);
   EXPECT_FALSE(r.games[0].has_result());
   EXPECT_NE(r.errors.find("Missing result"), std::string::npos);
