@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <sstream>
 
 #include "board.h"
@@ -314,6 +315,36 @@ TEST(PGN_Reader, HostileBytes) {
     EXPECT_LT(r.errors.size(), 10000u) << c.name;
     ASSERT_FALSE(r.games.empty()) << c.name;
     EXPECT_TRUE(r.games.back().has_result()) << c.name;
+  }
+}
+
+TEST(PGN_Reader, ScrambledTextNeverBreaksTheReader) {
+  // Real-looking games with bytes overwritten by the characters that steer
+  // the scanner: whatever comes out must be games whose moves replay.
+  const std::string base =
+      "[Event \"a\"]\n[FEN \"r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1\"]\n\n"
+      "1. exd6 {ep} O-O 2. bxa8=Q+ (2. b8=N Rd8) Kg7 3. O-O-O ! Kf6 1-0\n\n"
+      "[Event \"b\"]\n\n1.e4 e5 2.Nf3 (2.f4 exf4) Nc6 3.Bb5 a6 ; aside\n4.Ba4 Nf6 1/2-1/2\n";
+  const char steer[] = "[]{}()\";\n \r*$.-/=+!?0123456789OxKQRBNPabcdefgh#\0\xff";
+  const Read_Result clean = read_text(base);
+  ASSERT_EQ(clean.games.size(), 2u);
+  EXPECT_EQ(coordinates(clean.games[0]), "e5d6 e8g8 b7a8q g8g7 e1c1 g7f6");
+  EXPECT_EQ(clean.games[1].result, NULL_COLOR);
+  std::mt19937 random(12345);
+  for (int round = 0; round < 300; ++round) {
+    std::string text = base;
+    const int changes = 1 + int(random() % 6);
+    for (int i = 0; i < changes; ++i) text[random() % text.size()] = steer[random() % (sizeof steer - 1)];
+    if (round % 3 == 0) text.resize(random() % text.size());
+    const Read_Result r = read_text(text);
+    for (const PGN_Game& g : r.games) {
+      Board b = start_position(g);
+      for (const Move& m : g.moves) {
+        ASSERT_NE(b.find_legal_move(b.to_calg(m)), NULL_MOVE) << text;
+        ASSERT_TRUE(b.apply(m)) << text;
+        ASSERT_EQ(b.check_invariants(), "") << text;
+      }
+    }
   }
 }
 
