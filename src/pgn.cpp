@@ -24,23 +24,39 @@ bool is_glyph(const std::string& t) {
   return false;
 }
 
-// A move of the generator's list of b equal to m (same squares, promotion
-// and moving kind), which the board accepts; NULL_MOVE when there is none.
-// Castling and promotions read from text are taken only when the position
-// really offers them.
-Move legal_match(const Board& b, const Move& m) {
+// Whether m is one of the generator's moves of b (same squares, promotion
+// and moving kind).
+bool listed(const Board& b, const Move& m) {
   Move_Vector list(b);
-  for (unsigned i = 0; i < list.count; ++i) {
-    const Move& g = list.move[i];
-    if (g == m && g.kind == m.kind) {
-      Board copy = b;
-      return copy.apply(g) ? g : NULL_MOVE;
-    }
-  }
-  return NULL_MOVE;
+  for (unsigned i = 0; i < list.count; ++i)
+    if (list.move[i] == m && list.move[i].kind == m.kind) return true;
+  return false;
 }
 
 }  // namespace
+
+bool playable(const Board& b, const Move& m) {
+  const Color c = b.to_move;
+  if (m.from == m.to || m.color != c || b.get_color(m.from) != c || b.get_kind(m.from) != m.kind)
+    return false;
+  const Kind target = b.get_kind(m.to);
+  if (target == KING || (target != NULL_KIND && b.get_color(m.to) == c)) return false;
+  if (m.en_passant) {
+    const int taken = c == WHITE ? b.en_passant - 8 : b.en_passant + 8;
+    if (m.kind != PAWN || b.en_passant == 0 || m.to != b.en_passant || target != NULL_KIND ||
+        taken < 0 || taken > 63 || b.get_kind(Coord(taken)) != PAWN || b.get_color(Coord(taken)) == c)
+      return false;
+  } else if (m.capture != target) {
+    return false;
+  }
+  const bool last_rank = m.kind == PAWN && (rank_of(m.to) == 0 || rank_of(m.to) == 7);
+  if (last_rank != (m.promote != NULL_KIND) || m.promote == PAWN || m.promote == KING) return false;
+  // Castling moves the rook as well: the rights and the squares between are
+  // the generator's business.
+  if (m.kind == KING && (file_of(m.to) - file_of(m.from) > 1 || file_of(m.from) - file_of(m.to) > 1))
+    return listed(b, m);
+  return true;
+}
 
 std::string trim(const std::string& s) {
   const char* blanks = " \n\t\r";
@@ -181,9 +197,10 @@ void PGN_Reader::read_tags(PGN_Game& game) {
 
 void PGN_Reader::play(PGN_Game& game, const std::string& token) {
   const Move m = board.from_san(token);
-  const Move legal = legal_match(board, m);
-  if (legal == NULL_MOVE || !board.apply(legal)) throw std::string("Got bad move: ") + token;
-  game.moves.push_back(legal);
+  Board next = board;
+  if (!playable(board, m) || !next.apply(m)) throw std::string("Got bad move: ") + token;
+  board = next;
+  game.moves.push_back(m);
 }
 
 void PGN_Reader::read_moves(PGN_Game& game) {

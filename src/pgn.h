@@ -69,6 +69,12 @@ class PGN_Reader {
   void play(PGN_Game& game, const std::string& token);
 };
 
+// Whether playing m on b keeps the board sound: the mover's piece stands on
+// the origin, the capture and promotion fields agree with the squares, no
+// king is taken, and castling is one the position offers.  (Whether the
+// move leaves the mover in check is Board::apply's answer.)
+bool playable(const Board& b, const Move& m);
+
 // Removes blanks, tabs, carriage returns and newlines from both ends.
 std::string trim(const std::string& s);
 

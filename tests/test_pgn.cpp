@@ -14,6 +14,7 @@
 
 #include "board.h"
 #include "pgn.h"
+#include "util.h"
 
 namespace {
 
@@ -346,6 +347,54 @@ TEST(PGN_Reader, ScrambledTextNeverBreaksTheReader) {
       }
     }
   }
+}
+
+TEST(PGN_Reader, OnlySoundMovesArePlayed) {
+  // White: Ke1, Ra1, Rh1, pawns b7 and e5; Black: Ke8, Ra8, Rh8, pawn d5,
+  // just pushed.  White may castle short only.
+  const Board b = Board::from_fen_checked(tokenize("r3k2r/1P6/8/3pP3/8/8/8/R3K2R w Kq d6 0 1"), false);
+  const Board no_ep = Board::from_fen_checked(tokenize("r3k2r/1P6/8/3pP3/8/8/8/R3K2R w Kq - 0 1"), false);
+  const Kind N = NULL_KIND;
+  const struct {
+    const char* what;
+    const Board& board;
+    Move move;
+    bool sound;
+  } cases[] = {
+      {"pawn step", b, Move(36, 44, WHITE, PAWN), true},
+      {"en passant", b, Move(36, 43, WHITE, PAWN, PAWN, N, true), true},
+      {"capture and promotion", b, Move(49, 56, WHITE, PAWN, ROOK, QUEEN), true},
+      {"promotion to a knight", b, Move(49, 57, WHITE, PAWN, N, KNIGHT), true},
+      {"short castling", b, Move(4, 6, WHITE, KING), true},
+      {"last rank without promotion", b, Move(49, 57, WHITE, PAWN), false},
+      {"promotion on the sixth rank", b, Move(36, 44, WHITE, PAWN, N, QUEEN), false},
+      {"promotion to a king", b, Move(49, 57, WHITE, PAWN, N, KING), false},
+      {"promotion to a pawn", b, Move(49, 57, WHITE, PAWN, N, PAWN), false},
+      {"long castling without the right", b, Move(4, 2, WHITE, KING), false},
+      {"en passant without its square", no_ep, Move(36, 43, WHITE, PAWN, PAWN, N, true), false},
+      {"no piece there", b, Move(12, 28, WHITE, PAWN), false},
+      {"another kind there", b, Move(4, 5, WHITE, QUEEN), false},
+      {"the opponent's piece", b, Move(60, 59, WHITE, KING), false},
+      {"the wrong colour", b, Move(4, 5, BLACK, KING), false},
+      {"onto its own piece", b, Move(0, 7, WHITE, ROOK, ROOK), false},
+      {"a capture not marked", b, Move(0, 56, WHITE, ROOK), false},
+      {"a capture of nothing", b, Move(4, 12, WHITE, KING, PAWN), false},
+      {"taking the king", b, Move(4, 60, WHITE, KING, KING), false},
+      {"standing still", b, Move(4, 4, WHITE, KING), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(playable(c.board, c.move), c.sound) << c.what;
+
+  // Every move the generator makes in the perft suite's positions is sound.
+  std::ifstream suite(std::string(TREVLIN_TEST_DATA) + "/perftsuite.epd");
+  int positions = 0;
+  for (std::string line; std::getline(suite, line);) {
+    const Board p = Board::from_fen_checked(tokenize(line.substr(0, line.find(';'))), true);
+    const Move_Vector moves(p);
+    for (unsigned i = 0; i < moves.count; ++i)
+      EXPECT_TRUE(playable(p, moves.move[i])) << line << " " << p.to_calg(moves.move[i]);
+    ++positions;
+  }
+  EXPECT_EQ(positions, 126);
 }
 
 TEST(PGN_Reader, FileThatCannotBeOpened) {
