@@ -1,6 +1,8 @@
 // Piece-square learning (GENPSQ) and material statistics (GENMSTATS).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -22,7 +24,8 @@ struct Capture {
 };
 
 std::string fixture(const std::string& text) {
-  const std::string path = testing::TempDir() + "trevlin_learning.pgn";
+  // A file of its own for each test process: CTest runs the tests in parallel.
+  const std::string path = testing::TempDir() + "trevlin_learning_" + std::to_string(getpid()) + ".pgn";
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -28,7 +28,10 @@ struct Capture {
   std::string str() const { return text.str(); }
 };
 
-std::string temp_path(const std::string& name) { return testing::TempDir() + "trevlin_pgn_" + name; }
+// Files of their own for each test process: CTest runs the tests in parallel.
+std::string temp_path(const std::string& name) {
+  return testing::TempDir() + "trevlin_pgn_" + std::to_string(getpid()) + "_" + name;
+}
 
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
