@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -23,11 +24,18 @@ struct Capture {
   std::string str() const { return text.str(); }
 };
 
+// A file of its own for each test process (CTest runs the tests in
+// parallel), removed when the process ends.
+struct Fixture_File {
+  const std::string path =
+      testing::TempDir() + "trevlin_learning_" + std::to_string(getpid()) + ".pgn";
+  ~Fixture_File() { std::remove(path.c_str()); }
+};
+
 std::string fixture(const std::string& text) {
-  // A file of its own for each test process: CTest runs the tests in parallel.
-  const std::string path = testing::TempDir() + "trevlin_learning_" + std::to_string(getpid()) + ".pgn";
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+  static const Fixture_File file;
+  std::ofstream(file.path, std::ios::binary) << text;
+  return file.path;
 }
 
 std::string sample_file() { return std::string(TREVLIN_TEST_DATA) + "/games_sample.pgn"; }

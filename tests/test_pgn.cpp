@@ -68,7 +68,9 @@ Read_Result read_file(const std::string& path) {
 Read_Result read_text(const std::string& bytes) {
   const std::string path = temp_path("fixture.pgn");
   write_file(path, bytes);
-  return read_file(path);
+  Read_Result r = read_file(path);
+  std::remove(path.c_str());
+  return r;
 }
 
 // The moves of a game in coordinate text, replayed from its start position.
