@@ -81,6 +81,18 @@ bool PGN_Reader::open(const std::string& path) {
   close();
   file = std::fopen(path.c_str(), "r");
   last_char = previous_char = '\n';
+  if (file) {
+    // A directory opens but cannot be read: find out now (errno tells why).
+    const int c = std::getc(file);
+    if (c == EOF && std::ferror(file)) {
+      const int error = errno;
+      std::fclose(file);
+      file = nullptr;
+      errno = error;
+    } else {
+      std::ungetc(c, file);
+    }
+  }
   if (!file) {
     state = INCOMPLETE;
     return false;

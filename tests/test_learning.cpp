@@ -216,9 +216,11 @@ TEST(Learning_Commands, MissingOrUnreadableFileIsOneLine) {
     std::string out = run(command, {});
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_NE(out.find("needs the name of a PGN file"), std::string::npos) << out;
-    out = run(command, {testing::TempDir() + "no_such_dir/x.pgn"});
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    EXPECT_EQ(out.find("Cannot open PGN file " + testing::TempDir() + "no_such_dir/x.pgn"), 0u) << out;
+    for (const std::string& path : {testing::TempDir() + "no_such_dir/x.pgn", testing::TempDir()}) {
+      out = run(command, {path});
+      EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+      EXPECT_EQ(out.find("Cannot open PGN file " + path + ": "), 0u) << out;
+    }
   }
 }
 

@@ -404,11 +404,13 @@ TEST(PGN_Reader, OnlySoundMovesArePlayed) {
 
 TEST(PGN_Reader, FileThatCannotBeOpened) {
   PGN_Reader reader;
-  EXPECT_FALSE(reader.open(temp_path("no_such_dir/none.pgn")));
-  EXPECT_EQ(reader.state, PGN_Reader::INCOMPLETE);
-  EXPECT_EQ(reader.file, nullptr);
-  reader.read_game();
-  EXPECT_EQ(reader.state, PGN_Reader::AT_END);
+  for (const std::string& path : {temp_path("no_such_dir/none.pgn"), testing::TempDir()}) {
+    EXPECT_FALSE(reader.open(path)) << path;
+    EXPECT_EQ(reader.state, PGN_Reader::INCOMPLETE);
+    EXPECT_EQ(reader.file, nullptr);
+    reader.read_game();
+    EXPECT_EQ(reader.state, PGN_Reader::AT_END);
+  }
 }
 
 TEST(PGN_Reader, TrimRemovesLineEndsAndBlanks) {
