@@ -85,7 +85,7 @@ void PSQ_Learner::count_game(const PGN_Game& game) {
         }
       }
     }
-    if (!board.apply(m)) return;
+    if (!playable(board, m) || !board.apply(m)) return;
   }
 }
 
@@ -197,7 +197,7 @@ void Material_Stats::count_game(const PGN_Game& game) {
       if (game.result == WHITE) won_at[d] += 1, lost_at[-d] += 1;
       if (game.result == BLACK) won_at[-d] += 1, lost_at[d] += 1;
     }
-    if (!board.apply(m)) return;
+    if (!playable(board, m) || !board.apply(m)) return;
   }
 }
 
