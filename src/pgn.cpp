@@ -18,6 +18,9 @@ bool is_blank(int c) { return c != EOF && std::isspace(c); }
 
 // Annotation glyphs that may stand between the moves as tokens of their own.
 bool is_glyph(const std::string& t) {
+  // No move begins like a glyph: most tokens are told at their first byte.
+  if (t.empty() || t.size() > 3 || (t[0] != '=' && t[0] != '!' && t[0] != '?' && t[0] != '+' && t[0] != '-'))
+    return false;
   static const char* const glyphs[] = {"=", "!", "?", "+=", "=+", "+/-", "-/+", "+-", "-+"};
   for (const char* g : glyphs)
     if (t == g) return true;
