@@ -63,11 +63,26 @@ inline string_vector split_lines(const std::string& text) {
   return lines;
 }
 
+// An en-passant square names the square a pawn of the side not to move
+// has just passed over: on the right rank, empty, its start square empty
+// and the pawn beyond it.
+inline bool sound_en_passant(const Board& b) {
+  if (b.en_passant == 0) return true;
+  const int ep = b.en_passant;
+  const bool white = b.to_move == WHITE;
+  if (ep > 63 || rank_of(ep) != (white ? 5 : 2)) return false;
+  const int pawn = white ? ep - 8 : ep + 8, start = white ? ep + 8 : ep - 8;
+  const bitboard enemy = b.pawns & (white ? b.black : b.white);
+  return !(b.occupied & (masks_0[ep] | masks_0[start])) && (enemy & masks_0[pawn]);
+}
+
 // Every derived field of a board that is a chess position: the board's own
-// full check must find nothing.
+// full check must find nothing, and the en-passant square must be one that
+// the last move can have left.
 inline void check_position(const Board& b, const std::string& context) {
   const std::string fault = b.check_invariants();
   if (!fault.empty()) fail("board invariants: " + fault + "\n  board: " + b.picture(), context);
+  if (!sound_en_passant(b)) fail("an en-passant square no pawn has passed\n  board: " + b.picture(), context);
 }
 
 // The derived fields only (occupancies, rotated boards, keys, material,
