@@ -215,6 +215,24 @@ const Castle_Rule castle_rules[4] = {
     {60, 58, 56, 59, BLACK, (1ULL << 58) | (1ULL << 59) | (1ULL << 60)},
 };
 
+// The kind boards by Kind, for the hot path (a switch costs a jump there).
+bitboard Board::* const kind_boards[6] = {&Board::pawns,   &Board::rooks,  &Board::knights,
+                                           &Board::bishops, &Board::queens, &Board::kings};
+
+inline int psq_entry(Color c, unsigned s) { return c == WHITE ? int(s ^ 56) : int(s); }
+
+// Takes the running sums of one piece in (sign +1) or out (sign -1):
+// material, both piece-square sums and the counts.  Keys and bitboards are
+// the caller's.
+inline void add_piece_sums(Board& b, Kind k, Color c, unsigned s, int sign) {
+  const int e = psq_entry(c, s);
+  b.material[c] = Score(b.material[c] + sign * value(k));
+  b.psq[c].mid = Score(b.psq[c].mid + sign * Eval::psq_mid_table[k][e]);
+  b.psq[c].end = Score(b.psq[c].end + sign * Eval::psq_end_table[k][e]);
+  b.piece_counts[c][k] = uint8_t(b.piece_counts[c][k] + sign);
+  if (k == PAWN) b.pawn_counts[c][s & 7] = uint8_t(b.pawn_counts[c][s & 7] + sign);
+}
+
 }  // namespace
 
 bool Board::apply(const Move& m, Undo& undo) {
@@ -230,45 +248,51 @@ bool Board::apply(const Move& m, Undo& undo) {
     half_move_clock = 0;
   if (c == BLACK) ++full_move_clock;
 
-  if (m.kind != PAWN) {
-    hash ^= zobrist_ep_keys[en_passant] ^ zobrist_ep_keys[0];
+  const Kind kind = Kind(m.kind), captured = Kind(m.capture);
+  const unsigned from = m.from, to = m.to;
+
+  if (kind != PAWN) {
+    hash ^= zobrist_ep_keys[en_passant];  // the key of square 0 is 0
     en_passant = 0;
-    if (m.kind == KING) {
+    if (kind == KING) {
       set_castling_right(c == WHITE ? 0 : 2, false);
       set_castling_right(c == WHITE ? 1 : 3, false);
-      for (const Castle_Rule& r : castle_rules) {
-        if (m.from != r.king_from || m.to != r.king_to || m.color != r.color) continue;
-        // The king's start, passage and destination squares must not be
-        // attacked; the map is taken on the pieces before the move.
-        // (The squares never hold a piece of o, so testing each square is
-        // the same as testing o's attack map.)
-        bool unsafe = false;
-        for (bitboard b = r.must_be_safe; b && !unsafe; b = clear_lowest(b))
-          unsafe = is_attacked(lowest_square(b), o);
-        clear_piece(KING, c, r.king_from);
-        clear_piece(ROOK, c, r.rook_from);
-        set_piece(KING, c, r.king_to);
-        set_piece(ROOK, c, r.rook_to);
-        set_color(o);
-        if (r.king_to == 6) flags.white_castled_kingside = 1;
-        if (r.king_to == 2) flags.white_castled_queenside = 1;
-        if (r.king_to == 62) flags.black_castled_kingside = 1;
-        if (r.king_to == 58) flags.black_castled_queenside = 1;
-        return !unsafe;
+      if ((from == 4 || from == 60) && (to == from + 2 || to + 2 == from)) {
+        for (const Castle_Rule& r : castle_rules) {
+          if (from != r.king_from || to != r.king_to || m.color != r.color) continue;
+          // The king's start, passage and destination squares must not be
+          // attacked; the test is made on the pieces before the move.  (None
+          // of the three squares holds a piece of o, so testing each square
+          // answers the same as o's attack map.)
+          bool unsafe = false;
+          for (bitboard b = r.must_be_safe; b && !unsafe; b = clear_lowest(b))
+            unsafe = is_attacked(lowest_square(b), o);
+          clear_piece(KING, c, r.king_from);
+          clear_piece(ROOK, c, r.rook_from);
+          set_piece(KING, c, r.king_to);
+          set_piece(ROOK, c, r.rook_to);
+          set_color(o);
+          if (r.king_to == 6) flags.white_castled_kingside = 1;
+          if (r.king_to == 2) flags.white_castled_queenside = 1;
+          if (r.king_to == 62) flags.black_castled_kingside = 1;
+          if (r.king_to == 58) flags.black_castled_queenside = 1;
+          return !unsafe;
+        }
       }
     }
   } else {
     half_move_clock = 0;
     if (m.en_passant) clear_piece(PAWN, o, Coord(c == WHITE ? en_passant - 8 : en_passant + 8));
-    Coord ep = 0;
-    if (c == WHITE && rank_of(m.from) == 1 && rank_of(m.to) == 3) ep = Coord(m.from + 8);
-    if (c == BLACK && rank_of(m.from) == 6 && rank_of(m.to) == 4) ep = Coord(m.from - 8);
+    unsigned ep = 0;
+    if (c == WHITE && rank_of(from) == 1 && rank_of(to) == 3) ep = from + 8;
+    if (c == BLACK && rank_of(from) == 6 && rank_of(to) == 4) ep = from - 8;
     hash ^= zobrist_ep_keys[en_passant] ^ zobrist_ep_keys[ep];
-    en_passant = ep;
+    en_passant = Coord(ep);
   }
 
-  if (m.kind == ROOK || m.capture == ROOK) {
-    const unsigned corners[2] = {m.from, m.to};
+  // Castling rights lost by rook moves and rook captures on the corners.
+  if ((kind == ROOK || captured == ROOK) && (flags.bits() & 0xCC)) {
+    const unsigned corners[2] = {from, to};
     for (unsigned sq : corners) {
       if (sq == 0) set_castling_right(0, false);
       if (sq == 7) set_castling_right(1, false);
@@ -281,8 +305,43 @@ bool Board::apply(const Move& m, Undo& undo) {
   pawn_hash ^= zobrist_side_key;
   to_move = o;
 
-  clear_piece(Kind(m.kind), c, Coord(m.from));
-  if (m.capture != NULL_KIND) clear_piece(Kind(m.capture), o, Coord(m.to));
-  set_piece(m.promote != NULL_KIND ? Kind(m.promote) : Kind(m.kind), c, Coord(m.to));
+  // The mover leaves `from` and a captured piece leaves `to` (for en passant
+  // `to` is empty and the pawn went above); then the mover, or the piece it
+  // promotes to, lands on `to`.  This is clear_piece and set_piece fused.
+  const bitboard from_bb = masks_0[from], to_bb = masks_0[to];
+  assert(color_to_board(c) & this->*kind_boards[kind] & from_bb);
+  bitboard& own = c == WHITE ? white : black;
+  if (captured != NULL_KIND && (occupied & to_bb)) {
+    assert(color_to_board(o) & this->*kind_boards[captured] & to_bb);
+    (c == WHITE ? black : white) &= ~to_bb;
+    this->*kind_boards[captured] &= ~to_bb;
+    const hash_t key = get_zobrist_piece_key(o, captured, Coord(to));
+    hash ^= key;
+    if (captured == PAWN) pawn_hash ^= key;
+    add_piece_sums(*this, captured, o, to, -1);
+  } else {
+    assert(!(occupied & to_bb));
+    occupied |= to_bb;
+    occupied_45 |= masks_45[to];
+    occupied_90 |= masks_90[to];
+    occupied_135 |= masks_135[to];
+  }
+  occupied &= ~from_bb;
+  occupied_45 &= ~masks_45[from];
+  occupied_90 &= ~masks_90[from];
+  occupied_135 &= ~masks_135[from];
+
+  const Kind placed = m.promote != NULL_KIND ? Kind(m.promote) : kind;
+  own ^= from_bb | to_bb;
+  this->*kind_boards[kind] &= ~from_bb;
+  this->*kind_boards[placed] |= to_bb;
+  const hash_t key_from = get_zobrist_piece_key(c, kind, Coord(from));
+  const hash_t key_to = get_zobrist_piece_key(c, placed, Coord(to));
+  hash ^= key_from ^ key_to;
+  if (kind == PAWN) pawn_hash ^= key_from;
+  if (placed == PAWN) pawn_hash ^= key_to;
+  add_piece_sums(*this, kind, c, from, -1);
+  add_piece_sums(*this, placed, c, to, +1);
+
   return !in_check(c);
 }

@@ -57,7 +57,11 @@ class Board;
 // A fixed-capacity list of moves; no position has more than 218 legal or
 // pseudo-legal moves, so 256 slots and an 8-bit count always suffice.
 struct Move_Vector {
-  Move move[256];
+  // The slots are left uninitialised (a list is made at every node of the
+  // search and of perft); only the first `count` of them are ever read.
+  union {
+    Move move[256];
+  };
   uint8_t count = 0;
 
   Move_Vector() {}
