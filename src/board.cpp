@@ -219,16 +219,13 @@ const Castle_Rule castle_rules[4] = {
 bitboard Board::* const kind_boards[6] = {&Board::pawns,   &Board::rooks,  &Board::knights,
                                            &Board::bishops, &Board::queens, &Board::kings};
 
-inline int psq_entry(Color c, unsigned s) { return c == WHITE ? int(s ^ 56) : int(s); }
-
 // Takes the running sums of one piece in (sign +1) or out (sign -1):
 // material, both piece-square sums and the counts.  Keys and bitboards are
 // the caller's.
 inline void add_piece_sums(Board& b, Kind k, Color c, unsigned s, int sign) {
-  const int e = psq_entry(c, s);
   b.material[c] = Score(b.material[c] + sign * value(k));
-  b.psq[c].mid = Score(b.psq[c].mid + sign * Eval::psq_mid_table[k][e]);
-  b.psq[c].end = Score(b.psq[c].end + sign * Eval::psq_end_table[k][e]);
+  b.psq[c].mid = Score(b.psq[c].mid + sign * psq_entries[c][k][s][0]);
+  b.psq[c].end = Score(b.psq[c].end + sign * psq_entries[c][k][s][1]);
   b.piece_counts[c][k] = uint8_t(b.piece_counts[c][k] + sign);
   if (k == PAWN) b.pawn_counts[c][s & 7] = uint8_t(b.pawn_counts[c][s & 7] + sign);
 }
@@ -251,8 +248,12 @@ bool Board::apply(const Move& m, Undo& undo) {
   const Kind kind = Kind(m.kind), captured = Kind(m.capture);
   const unsigned from = m.from, to = m.to;
 
+  // Key changes are gathered here and stored once at the end (storing into
+  // the key field piecemeal makes the processor stall on the reloads).
+  hash_t key_change = zobrist_side_key, pawn_key_change = zobrist_side_key;
+
   if (kind != PAWN) {
-    hash ^= zobrist_ep_keys[en_passant];  // the key of square 0 is 0
+    key_change ^= zobrist_ep_keys[en_passant];  // the key of square 0 is 0
     en_passant = 0;
     if (kind == KING) {
       set_castling_right(c == WHITE ? 0 : 2, false);
@@ -264,6 +265,7 @@ bool Board::apply(const Move& m, Undo& undo) {
           // attacked; the test is made on the pieces before the move.  (None
           // of the three squares holds a piece of o, so testing each square
           // answers the same as o's attack map.)
+          hash ^= key_change ^ zobrist_side_key;  // set_color below toggles the side
           bool unsafe = false;
           for (bitboard b = r.must_be_safe; b && !unsafe; b = clear_lowest(b))
             unsafe = is_attacked(lowest_square(b), o);
@@ -286,7 +288,7 @@ bool Board::apply(const Move& m, Undo& undo) {
     unsigned ep = 0;
     if (c == WHITE && rank_of(from) == 1 && rank_of(to) == 3) ep = from + 8;
     if (c == BLACK && rank_of(from) == 6 && rank_of(to) == 4) ep = from - 8;
-    hash ^= zobrist_ep_keys[en_passant] ^ zobrist_ep_keys[ep];
+    key_change ^= zobrist_ep_keys[en_passant] ^ zobrist_ep_keys[ep];
     en_passant = Coord(ep);
   }
 
@@ -301,8 +303,6 @@ bool Board::apply(const Move& m, Undo& undo) {
     }
   }
 
-  hash ^= zobrist_side_key;
-  pawn_hash ^= zobrist_side_key;
   to_move = o;
 
   // The mover leaves `from` and a captured piece leaves `to` (for en passant
@@ -316,8 +316,8 @@ bool Board::apply(const Move& m, Undo& undo) {
     (c == WHITE ? black : white) &= ~to_bb;
     this->*kind_boards[captured] &= ~to_bb;
     const hash_t key = get_zobrist_piece_key(o, captured, Coord(to));
-    hash ^= key;
-    if (captured == PAWN) pawn_hash ^= key;
+    key_change ^= key;
+    if (captured == PAWN) pawn_key_change ^= key;
     add_piece_sums(*this, captured, o, to, -1);
   } else {
     assert(!(occupied & to_bb));
@@ -337,11 +337,26 @@ bool Board::apply(const Move& m, Undo& undo) {
   this->*kind_boards[placed] |= to_bb;
   const hash_t key_from = get_zobrist_piece_key(c, kind, Coord(from));
   const hash_t key_to = get_zobrist_piece_key(c, placed, Coord(to));
-  hash ^= key_from ^ key_to;
-  if (kind == PAWN) pawn_hash ^= key_from;
-  if (placed == PAWN) pawn_hash ^= key_to;
-  add_piece_sums(*this, kind, c, from, -1);
-  add_piece_sums(*this, placed, c, to, +1);
+  key_change ^= key_from ^ key_to;
+  if (kind == PAWN) pawn_key_change ^= key_from;
+  if (placed == PAWN) pawn_key_change ^= key_to;
+  hash ^= key_change;
+  pawn_hash ^= pawn_key_change;
+  if (placed == kind) {
+    // Same piece, new square: only the piece-square sums move, and a pawn's
+    // file count when it captures.
+    const Score* a = psq_entries[c][kind][from];
+    const Score* z = psq_entries[c][kind][to];
+    psq[c].mid = Score(psq[c].mid + z[0] - a[0]);
+    psq[c].end = Score(psq[c].end + z[1] - a[1]);
+    if (kind == PAWN && ((from ^ to) & 7)) {
+      --pawn_counts[c][from & 7];
+      ++pawn_counts[c][to & 7];
+    }
+  } else {
+    add_piece_sums(*this, kind, c, from, -1);
+    add_piece_sums(*this, placed, c, to, +1);
+  }
 
   return !in_check(c);
 }

@@ -26,6 +26,16 @@ extern bitboard file_attacks[64][256];
 extern bitboard diag_attacks_45[64][256];
 extern bitboard diag_attacks_135[64][256];
 
+// Lines a rook and a bishop on s would attack on an empty board: a cheap
+// first test before the occupancy lookups.
+extern bitboard rook_rays[64];
+extern bitboard bishop_rays[64];
+
+// The piece-square entries of both tables for a piece of colour c and kind k
+// on square s, with White's ranks already mirrored: [c][k][s][0] middle game,
+// [c][k][s][1] endgame.
+extern Score psq_entries[2][6][64][2];
+
 extern bitboard ranks_ahead[2][64];
 extern bitboard adjacent_files[64];
 
