@@ -52,15 +52,16 @@ bitboard Board::get_pawn_attacks(Color c) const {
 bool Board::is_attacked(Coord s, Color by) const {
   assert(by == WHITE || by == BLACK);
   const bitboard b = side_board(*this, by);
-  // The occupancy lookups only when a slider stands on one of s's lines.
+  // The answer does not depend on the order of the tests: the stepping
+  // pieces first, in one go (a pawn of `by` attacks s exactly when a pawn of
+  // the other colour on s would attack the pawn's square), then the sliders,
+  // with the occupancy lookups only when a slider stands on one of s's lines.
+  if (((knight_attacks[s] & knights) | (king_attacks[s] & kings) |
+       (pawn_attack_set(s, invert(by)) & pawns)) & b)
+    return true;
   const bitboard straight = (rooks | queens) & b, diagonal = (bishops | queens) & b;
   if ((rook_rays[s] & straight) && (rook_attacks(s) & straight)) return true;
-  if ((bishop_rays[s] & diagonal) && (bishop_attacks(s) & diagonal)) return true;
-  if (knight_attacks[s] & knights & b) return true;
-  if (king_attacks[s] & kings & b) return true;
-  // A pawn of `by` attacks s exactly when a pawn of the other colour on s
-  // would attack the pawn's square.
-  return pawn_attack_set(s, invert(by)) & pawns & b;
+  return (bishop_rays[s] & diagonal) && (bishop_attacks(s) & diagonal);
 }
 
 bool Board::in_check(Color c) const {
