@@ -1,7 +1,5 @@
 #include "board.h"
 
-#include <sstream>
-
 #include "eval.h"
 #include "gentables.h"
 
@@ -13,10 +11,10 @@ Board::Board() {
 }
 
 void Board::set_piece(Kind k, Color c, Coord idx) {
+  assert(idx < 64);
   assert(~occupied & masks_0[idx]);
   assert(k != NULL_KIND);
   assert(c == BLACK || c == WHITE);
-  assert(idx < 64);
   color_to_board(c) |= masks_0[idx];
   kind_to_board(k) |= masks_0[idx];
   const hash_t key = get_zobrist_piece_key(c, k, idx);
@@ -35,10 +33,10 @@ void Board::set_piece(Kind k, Color c, Coord idx) {
 }
 
 void Board::clear_piece(Kind k, Color c, Coord idx) {
+  assert(idx < 64);
   if (!(occupied & masks_0[idx])) return;
   assert(k != NULL_KIND);
   assert(c == BLACK || c == WHITE);
-  assert(idx < 64);
   white &= ~masks_0[idx];
   black &= ~masks_0[idx];
   kind_to_board(k) &= ~masks_0[idx];
@@ -147,57 +145,89 @@ hash_t Board::compute_hash() const {
 }
 
 std::string Board::check_invariants() const {
-  std::ostringstream err;
-  if (white & black) err << "white and black overlap; ";
-  if ((white | black) != occupied) err << "colour boards disagree with occupied; ";
+  // Recomputes every derived field from the colour and kind boards, walking
+  // the pieces rather than the squares; nothing is allocated unless a fault
+  // is found, so debug builds can afford it after every move.
+  std::string err;
+  const auto fault = [&err](const char* what) {
+    if (!err.empty()) err += "; ";
+    err += what;
+  };
+  if (white & black) fault("white and black overlap");
+  if ((white | black) != occupied) fault("colour boards disagree with occupied");
   const bitboard kinds[6] = {pawns, rooks, knights, bishops, queens, kings};
   bitboard all = 0;
+  bool overlap = false;
   for (int k = 0; k < 6; ++k) {
-    if (all & kinds[k]) err << "kind boards overlap; ";
+    overlap = overlap || (all & kinds[k]);
     all |= kinds[k];
   }
-  if (all != occupied) err << "kind boards disagree with occupied; ";
+  if (overlap) fault("kind boards overlap");
+  if (all != occupied) fault("kind boards disagree with occupied");
+  if (to_move != WHITE && to_move != BLACK) return err.empty() ? "no side to move" : err;
+
   bitboard r45 = 0, r90 = 0, r135 = 0;
-  hash_t ph = to_move == WHITE ? zobrist_side_key : 0;
-  int mat[2] = {0, 0}, mid[2] = {0, 0}, end[2] = {0, 0};
-  int counts[2][6] = {}, files[2][8] = {};
-  for (int s = 0; s < 64; ++s) {
-    if (!(occupied & masks_0[s])) continue;
+  for (bitboard b = occupied; b; b = clear_lowest(b)) {
+    const Coord s = lowest_square(b);
     r45 |= masks_45[s];
     r90 |= masks_90[s];
     r135 |= masks_135[s];
-    const Color c = (white & masks_0[s]) ? WHITE : BLACK;
-    Kind k = NULL_KIND;
-    for (int i = 0; i < 6; ++i)
-      if (kinds[i] & masks_0[s]) k = Kind(i);
-    if (k == NULL_KIND) continue;
-    const int e = c == WHITE ? s ^ 56 : s;
-    mat[c] += value(k);
-    mid[c] += Eval::psq_mid_table[k][e];
-    end[c] += Eval::psq_end_table[k][e];
-    ++counts[c][k];
-    if (k == PAWN) {
-      ph ^= get_zobrist_piece_key(c, k, Coord(s));
-      ++files[c][s & 7];
-    }
   }
   if (r45 != occupied_45 || r90 != occupied_90 || r135 != occupied_135)
-    err << "rotated boards disagree; ";
-  if (hash != compute_hash()) err << "hash disagrees; ";
-  if (ph != pawn_hash) err << "pawn hash disagrees; ";
-  for (int c = 0; c < 2; ++c) {
-    if (mat[c] != material[c]) err << "material disagrees; ";
-    if (Score(mid[c]) != psq[c].mid || Score(end[c]) != psq[c].end)
-      err << "piece-square sums disagree; ";
-    for (int k = 0; k < 6; ++k)
-      if (counts[c][k] != piece_counts[c][k]) err << "piece counts disagree; ";
-    for (int f = 0; f < 8; ++f)
-      if (files[c][f] != pawn_counts[c][f]) err << "pawn counts disagree; ";
-    if (popcount(kings & (c == WHITE ? white : black)) != 1) err << "not one king per side; ";
+    fault("rotated boards disagree");
+
+  hash_t h = to_move == WHITE ? zobrist_side_key : 0, ph = h;
+  if (flags.white_can_castle_queenside) h ^= zobrist_castle_keys[0];
+  if (flags.white_can_castle_kingside) h ^= zobrist_castle_keys[1];
+  if (flags.black_can_castle_queenside) h ^= zobrist_castle_keys[2];
+  if (flags.black_can_castle_kingside) h ^= zobrist_castle_keys[3];
+  if (en_passant > 63) {
+    fault("en-passant square off the board");
+  } else {
+    h ^= zobrist_ep_keys[en_passant];
   }
-  if (en_passant > 63) err << "en-passant square off the board; ";
-  if (to_move != WHITE && to_move != BLACK) err << "no side to move; ";
-  return err.str();
+  int mat[2] = {0, 0}, mid[2] = {0, 0}, end[2] = {0, 0};
+  int counts[2][6] = {}, files[2][8] = {};
+  for (int c = 0; c < 2; ++c) {
+    const bitboard side = c == WHITE ? white : black;
+    for (int k = 0; k < 6; ++k) {
+      for (bitboard b = kinds[k] & side; b; b = clear_lowest(b)) {
+        const Coord s = lowest_square(b);
+        const hash_t key = get_zobrist_piece_key(Color(c), Kind(k), s);
+        h ^= key;
+        mat[c] += value(Kind(k));
+        mid[c] += psq_entries[c][k][s][0];
+        end[c] += psq_entries[c][k][s][1];
+        ++counts[c][k];
+        if (k == PAWN) {
+          ph ^= key;
+          ++files[c][s & 7];
+        }
+      }
+    }
+  }
+  if (h != hash) fault("hash disagrees");
+  if (ph != pawn_hash) fault("pawn hash disagrees");
+  bool sums = true, piece_tally = true, pawn_tally = true;
+  for (int c = 0; c < 2; ++c) {
+    sums = sums && mat[c] == material[c] && Score(mid[c]) == psq[c].mid &&
+           Score(end[c]) == psq[c].end;
+    for (int k = 0; k < 6; ++k) piece_tally = piece_tally && counts[c][k] == piece_counts[c][k];
+    for (int f = 0; f < 8; ++f) pawn_tally = pawn_tally && files[c][f] == pawn_counts[c][f];
+  }
+  if (!sums) fault("material or piece-square sums disagree");
+  if (!piece_tally) fault("piece counts disagree");
+  if (!pawn_tally) fault("pawn counts disagree");
+  if (popcount(kings & white) != 1 || popcount(kings & black) != 1) fault("not one king per side");
+
+  // A castling right needs its king and rook on their start squares.
+  const bitboard wk = kings & white & masks_0[4], bk = kings & black & masks_0[60];
+  if ((flags.white_can_castle_queenside && !(wk && (rooks & white & masks_0[0]))) ||
+      (flags.white_can_castle_kingside && !(wk && (rooks & white & masks_0[7]))) ||
+      (flags.black_can_castle_queenside && !(bk && (rooks & black & masks_0[56]))) ||
+      (flags.black_can_castle_kingside && !(bk && (rooks & black & masks_0[63]))))
+    fault("castling right without its king and rook");
+  return err;
 }
 
 namespace {
@@ -278,13 +308,17 @@ bool Board::apply(const Move& m, Undo& undo) {
           if (r.king_to == 2) flags.white_castled_queenside = 1;
           if (r.king_to == 62) flags.black_castled_kingside = 1;
           if (r.king_to == 58) flags.black_castled_queenside = 1;
+          assert(check_invariants().empty());
           return !unsafe;
         }
       }
     }
   } else {
     half_move_clock = 0;
-    if (m.en_passant) clear_piece(PAWN, o, Coord(c == WHITE ? en_passant - 8 : en_passant + 8));
+    // The captured pawn stands behind the en-passant square; a flag without
+    // a square on the board names no pawn.
+    if (m.en_passant && en_passant)
+      clear_piece(PAWN, o, Coord(c == WHITE ? en_passant - 8 : en_passant + 8));
     unsigned ep = 0;
     if (c == WHITE && rank_of(from) == 1 && rank_of(to) == 3) ep = from + 8;
     if (c == BLACK && rank_of(from) == 6 && rank_of(to) == 4) ep = from - 8;
@@ -358,5 +392,8 @@ bool Board::apply(const Move& m, Undo& undo) {
     add_piece_sums(*this, placed, c, to, +1);
   }
 
-  return !in_check(c);
+  const bool legal = !in_check(c);
+  // Debug builds verify every board a move produces, legal or not.
+  assert(check_invariants().empty());
+  return legal;
 }

@@ -160,13 +160,12 @@ inline bitboard pawn_targets(const Board& b, Coord s, Color c, bitboard enemy, b
   if (b.en_passant && r == (c == WHITE ? 4 : 3))
     targets |= pawn_attack_set(s, c) & masks_0[b.en_passant] & ~b.occupied;
   if (quiet) {
-    const int fwd = c == WHITE ? 8 : -8;
-    const Coord one = Coord(s + fwd);
-    if (!(b.occupied & masks_0[one])) {
-      targets |= masks_0[one];
-      if (rank_of(one) == (c == WHITE ? 2 : 5) && !(b.occupied & masks_0[one + fwd]))
-        targets |= masks_0[one + fwd];
-    }
+    // Pushes by shifting the pawn's bit, so that nothing indexes past the
+    // board even for a pawn a lenient reader left on the last rank.
+    const bitboard empty = ~b.occupied, bit = masks_0[s];
+    const bitboard one = (c == WHITE ? bit << 8 : bit >> 8) & empty;
+    const bitboard third = c == WHITE ? 0xFF0000ULL : 0xFF0000000000ULL;
+    targets |= one | ((c == WHITE ? (one & third) << 8 : (one & third) >> 8) & empty);
   }
   return targets;
 }
