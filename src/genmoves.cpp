@@ -13,11 +13,7 @@ const bitboard FILE_H = 0x8080808080808080ULL;
 const bitboard RANK_1 = 0xFFULL;
 const bitboard RANK_8 = 0xFF00000000000000ULL;
 
-inline bitboard pawn_attack_set(Coord s, Color c) {
-  const bitboard b = masks_0[s];
-  if (c == WHITE) return ((b & ~FILE_A) << 7) | ((b & ~FILE_H) << 9);
-  return ((b & ~FILE_A) >> 9) | ((b & ~FILE_H) >> 7);
-}
+inline bitboard pawn_attack_set(Coord s, Color c) { return pawn_attacks[c][s]; }
 
 // The kind on a square given by its bit, without leaving this file.
 inline Kind kind_at(const Board& b, bitboard m) {

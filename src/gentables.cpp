@@ -19,6 +19,7 @@ uint8_t* diag_bitpos_135 = nullptr;
 uint8_t* diag_widths_135 = nullptr;
 
 bitboard knight_attacks[64];
+bitboard pawn_attacks[2][64];
 bitboard king_attacks[64];
 bitboard rank_attacks[64][256];
 bitboard file_attacks[64][256];
@@ -166,9 +167,15 @@ void init_tables() {
                                            {-2, -1}, {-1, -2}, {1, -2}, {2, -1}};
   static const int king_offsets[8][2] = {{1, 0},   {1, 1},   {0, 1},  {-1, 1},
                                          {-1, 0},  {-1, -1}, {0, -1}, {1, -1}};
+  static const int white_pawn_offsets[8][2] = {{-1, 1}, {1, 1}, {-1, 1}, {1, 1},
+                                               {-1, 1}, {1, 1}, {-1, 1}, {1, 1}};
+  static const int black_pawn_offsets[8][2] = {{-1, -1}, {1, -1}, {-1, -1}, {1, -1},
+                                               {-1, -1}, {1, -1}, {-1, -1}, {1, -1}};
   for (int s = 0; s < 64; ++s) {
     knight_attacks[s] = step_table(Coord(s), knight_offsets);
     king_attacks[s] = step_table(Coord(s), king_offsets);
+    pawn_attacks[WHITE][s] = step_table(Coord(s), white_pawn_offsets);
+    pawn_attacks[BLACK][s] = step_table(Coord(s), black_pawn_offsets);
   }
 
   for (int s = 0; s < 64; ++s) {

@@ -20,6 +20,7 @@ extern uint8_t* diag_bitpos_135;
 extern uint8_t* diag_widths_135;
 
 extern bitboard knight_attacks[64];
+extern bitboard pawn_attacks[2][64];  // [colour][s]: squares a pawn on s attacks
 extern bitboard king_attacks[64];
 extern bitboard rank_attacks[64][256];
 extern bitboard file_attacks[64][256];
