@@ -103,10 +103,12 @@ TEST(Perft, Divide) {
 TEST(Perft, HashTestReportsAStaleKey) {
   Board b = Board::from_fen_checked(tokenize("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), false);
   EXPECT_EQ(captured(std::cout, [&] { EXPECT_EQ(b.test_hashing(2), 1 + 5 + 25); }), "");
-  b.hash ^= 1;  // every child inherits the fault
+  // A stale key is reported.  (Only at the root: debug builds stop at the
+  // first move applied to a board whose fields disagree.)
+  b.hash ^= 1;
   std::string out;
-  out = captured(std::cout, [&] { EXPECT_EQ(b.test_hashing(1), 0); });
-  EXPECT_EQ(out.rfind("FAIL at depth: 1\nFAIL at depth: 0\n", 0), 0u) << out;
+  out = captured(std::cout, [&] { EXPECT_EQ(b.test_hashing(0), 0); });
+  EXPECT_EQ(out, "FAIL at depth: 0\n");
 }
 
 }  // namespace
