@@ -168,7 +168,7 @@ TEST(Move, BitLayout) {
   EXPECT_EQ((word >> 22) & 15, unsigned(QUEEN));
   EXPECT_EQ((word >> 26) & 1, 1u);
   std::memcpy(&word, &NULL_MOVE, 4);
-  EXPECT_EQ(word & 0x7FFFFFF, 0x3FFF000u);  // from, to 0; every other field all ones but the flag
+  EXPECT_EQ(word, 0x3FFF000u);  // from, to 0; colour and kinds all ones; flag and top bits 0
   EXPECT_EQ(NULL_MOVE.color, NULL_COLOR);
   EXPECT_EQ(NULL_MOVE.kind, NULL_KIND);
   EXPECT_EQ(Move().promote, NULL_KIND);
