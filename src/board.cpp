@@ -263,20 +263,25 @@ inline void add_piece_sums(Board& b, Kind k, Color c, unsigned s, int sign) {
 }  // namespace
 
 bool Board::apply(const Move& m, Undo& undo) {
-  if (m.capture == KING) return false;
+  // The fields are taken from the move's word once, into registers.
+  uint32_t word;
+  std::memcpy(&word, &m, sizeof word);
+  const auto signed_field = [word](int low) { return Kind(int32_t(word << (28 - low)) >> 28); };
+  const unsigned from = word & 63, to = (word >> 6) & 63;
+  const Kind kind = signed_field(14), captured = signed_field(18), promote = signed_field(22);
+  const bool en_passant_capture = (word >> 26) & 1;
+
+  if (captured == KING) return false;
   const Color c = to_move, o = invert(c);
   undo.en_passant = en_passant;
   undo.flags = flags.bits();
   undo.half_move_clock = half_move_clock;
 
-  if (m.capture == NULL_KIND)
+  if (captured == NULL_KIND)
     ++half_move_clock;
   else
     half_move_clock = 0;
   if (c == BLACK) ++full_move_clock;
-
-  const Kind kind = Kind(m.kind), captured = Kind(m.capture);
-  const unsigned from = m.from, to = m.to;
 
   // Key changes are gathered here and stored once at the end (storing into
   // the key field piecemeal makes the processor stall on the reloads).
@@ -317,7 +322,7 @@ bool Board::apply(const Move& m, Undo& undo) {
     half_move_clock = 0;
     // The captured pawn stands behind the en-passant square; a flag without
     // a square on the board names no pawn.
-    if (m.en_passant && en_passant)
+    if (en_passant_capture && en_passant)
       clear_piece(PAWN, o, Coord(c == WHITE ? en_passant - 8 : en_passant + 8));
     unsigned ep = 0;
     if (c == WHITE && rank_of(from) == 1 && rank_of(to) == 3) ep = from + 8;
@@ -365,7 +370,7 @@ bool Board::apply(const Move& m, Undo& undo) {
   occupied_90 &= ~masks_90[from];
   occupied_135 &= ~masks_135[from];
 
-  const Kind placed = m.promote != NULL_KIND ? Kind(m.promote) : kind;
+  const Kind placed = promote != NULL_KIND ? promote : kind;
   own ^= from_bb | to_bb;
   this->*kind_boards[kind] &= ~from_bb;
   this->*kind_boards[placed] |= to_bb;
