@@ -374,8 +374,12 @@ bool Board::apply(const Move& m, Undo& undo) {
   own ^= from_bb | to_bb;
   this->*kind_boards[kind] &= ~from_bb;
   this->*kind_boards[placed] |= to_bb;
-  const hash_t key_from = get_zobrist_piece_key(c, kind, Coord(from));
-  const hash_t key_to = get_zobrist_piece_key(c, placed, Coord(to));
+  // The mover's keys: slot 1 of six kinds for White, slot 0 for Black.
+  const hash_t* own_keys = zobrist_piece_keys + (c == WHITE ? 6 * 64 : 0);
+  const hash_t key_from = own_keys[kind * 64 + from];
+  const hash_t key_to = own_keys[placed * 64 + to];
+  assert(key_from == get_zobrist_piece_key(c, kind, Coord(from)));
+  assert(key_to == get_zobrist_piece_key(c, placed, Coord(to)));
   key_change ^= key_from ^ key_to;
   if (kind == PAWN) pawn_key_change ^= key_from;
   if (placed == PAWN) pawn_key_change ^= key_to;
