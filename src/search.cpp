@@ -76,6 +76,7 @@ void write_ratio(std::ostream& os, double num, double den) {
 
 Search_Engine::Search_Engine() {
   tt_size = TT_ENTRIES;
+  static_assert((TT_ENTRIES & (TT_ENTRIES - 1)) == 0, "the slot is found by masking");
   tt = static_cast<TT_Entry*>(std::calloc(tt_size, sizeof(TT_Entry)));
   if (!tt) throw std::bad_alloc();
   rt.reserve(1024);
@@ -776,6 +777,7 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
     line_moves[ply] = m;
     Board child = b;
     if (!child.apply(m)) continue;
+    __builtin_prefetch(&tt_slot(child.hash));
     ++legal;
     int see = 0;
     if (m.is_capture()) {

@@ -6,7 +6,10 @@
 #define TREVLIN_SEARCH_H
 
 #include <boost/unordered_map.hpp>
+#include <functional>
 #include <iosfwd>
+#include <new>
+#include <utility>
 
 #include "board.h"
 #include "common.h"
@@ -30,7 +33,54 @@ struct TT_Entry {
 struct Identity_Hash {
   size_t operator()(hash_t h) const { return size_t(h); }
 };
-typedef boost::unordered_map<hash_t, int, Identity_Hash> Repetition_Map;
+
+// Map nodes are taken from and given back to a free list, so that pushing
+// and popping positions during the search does not go to the heap once the
+// list holds as many nodes as the longest line needed.  (One thread only.)
+template <class T>
+struct Recycling_Allocator {
+  typedef T value_type;
+  Recycling_Allocator() = default;
+  template <class U>
+  Recycling_Allocator(const Recycling_Allocator<U>&) {}
+
+  T* allocate(size_t n) {
+    if (RECYCLED && n == 1 && free_list) {
+      Free_Node* f = free_list;
+      free_list = f->next;
+      return reinterpret_cast<T*>(f);
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) {
+    if (RECYCLED && n == 1) {
+      Free_Node* f = reinterpret_cast<Free_Node*>(p);
+      f->next = free_list;
+      free_list = f;
+      return;
+    }
+    ::operator delete(p);
+  }
+
+ private:
+  struct Free_Node {
+    Free_Node* next;
+  };
+  static const bool RECYCLED = sizeof(T) >= sizeof(Free_Node) && alignof(T) >= alignof(Free_Node);
+  static inline Free_Node* free_list = nullptr;
+};
+template <class T, class U>
+bool operator==(const Recycling_Allocator<T>&, const Recycling_Allocator<U>&) {
+  return true;
+}
+template <class T, class U>
+bool operator!=(const Recycling_Allocator<T>&, const Recycling_Allocator<U>&) {
+  return false;
+}
+
+typedef boost::unordered_map<hash_t, int, Identity_Hash, std::equal_to<hash_t>,
+                             Recycling_Allocator<std::pair<const hash_t, int>>>
+    Repetition_Map;
 
 // The per-ply tables hold plies 0 .. MAX_PLY - 1.
 const int MAX_PLY = 256;
@@ -142,7 +192,8 @@ class Search_Engine {
 
   // Transposition table.
   void tt_clear();
-  TT_Entry& tt_slot(hash_t h) { return tt[h % tt_size]; }
+  // hash modulo tt_size; the size is a power of two.
+  TT_Entry& tt_slot(hash_t h) { return tt[h & (tt_size - 1)]; }
   void tt_update(const Board& b, int32_t depth, int32_t ply, const Move_Vector& pv, Score score,
                  int32_t alpha, int32_t beta);
   void tt_store_root(const Board& b, const Move& m, Score score, int depth);
