@@ -170,6 +170,61 @@ TEST_F(Search_Test, PositionOnTheCurrentLineIsADraw) {
   EXPECT_EQ(engine->rt_count(b), 1);
 }
 
+TEST_F(Search_Test, PruningAtTheFrontier) {
+  // White is a rook down: at depth 1 the quiet moves cannot reach alpha and
+  // are skipped, unless White is in check.
+  struct Case {
+    const char* fen;
+    bool pruned;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/4P3/r3K3 b - - 0 1", false},  // (black to move: ahead)
+      {"4k3/4p3/8/8/8/8/4P3/4K2r w - - 0 1", false}, // white in check
+      {"4k2r/4p3/8/8/8/8/4P3/3K4 w - - 0 1", true},
+  };
+  for (const Case& c : cases) {
+    engine->reset();
+    Move_Vector pv;
+    engine->search_with_memory(fen(c.fen), 1, 1, pv, 0, 1, true);
+    EXPECT_EQ(engine->fut_count > 0, c.pruned) << c.fen;
+  }
+}
+
+TEST_F(Search_Test, NullMoveNeedsTwelvePieces) {
+  struct Case {
+    const char* fen;
+    bool tried;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true},
+      {"4k3/ppppp3/8/8/8/8/PPPP4/4K3 w - - 0 1", false},   // 11 pieces
+      {"4k3/ppppp3/8/8/8/8/PPPPP3/4K3 w - - 0 1", true},   // 12 pieces
+      {"4k3/ppppp3/8/8/8/8/PPPPP3/4K2r w - - 0 1", false}, // in check
+  };
+  for (const Case& c : cases) {
+    engine->reset();
+    Move_Vector pv;
+    // A window far below the position's value: the null move fails high.
+    // (At depth 1 the children are quiescence nodes, which try none.)
+    engine->search_with_memory(fen(c.fen), 1, 1, pv, -3001, -3000, true);
+    EXPECT_EQ(engine->null_count > 0, c.tried) << c.fen;
+  }
+}
+
+TEST_F(Search_Test, QuiescenceSkipsLosingCaptures) {
+  struct Case {
+    const char* fen;
+    uint64_t qnodes;  // the node itself plus the captures searched
+  } cases[] = {
+      {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", 1},       // Qxd5 loses the queen
+      {"4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", 2},         // Qxd5 wins a pawn
+      {"4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1", 3},      // en passant, and its recapture
+  };
+  for (const Case& c : cases) {
+    engine->reset();
+    engine->quiesce(fen(c.fen), -30000, 30000);
+    EXPECT_EQ(engine->qnodes, c.qnodes) << c.fen;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Repetition map
 
