@@ -54,6 +54,9 @@ inline void set_line(Move_Vector& pv, const Move& m, const Move_Vector& child) {
   pv.count = uint8_t(n + 1);
 }
 
+// The search and the legality test need a king of each colour.
+inline bool has_both_kings(const Board& b) { return (b.kings & b.white) && (b.kings & b.black); }
+
 inline bool is_castling(const Move& m) {
   if (m.kind != KING) return false;
   if (m.color == WHITE) return m.from == 4 && (m.to == 6 || m.to == 2);
@@ -539,6 +542,7 @@ Score Search_Engine::compute_pv(const Board& b, int depth, Move_Vector& pv) {
   // Callers search only positions in play; a bad request still gets an
   // answer rather than stopping the program.
   if (depth < 1) depth = 1;
+  if (!has_both_kings(b)) return 0;
   if (b.count_legal_moves() == 0) return b.in_check(b.to_move) ? Score(-MATE) : Score(0);
   const Score s = new_search(b, std::min(depth, MAX_PLY), pv);
   if (pv.count == 0 || legal_move_like(b, pv.move[0]) == NULL_MOVE) {
@@ -686,6 +690,7 @@ void Search_Engine::extend_pv(const Board& b, Move_Vector& pv, int length) {
 
 void Search_Engine::ponder(const Board& b) {
   ponder_pv.clear();
+  if (!has_both_kings(b)) return;
   ponder_board = b;
   ponder_time = now_ms();
   const int32_t saved_mode = mode;
@@ -752,7 +757,8 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
     copy.hash ^= zobrist_ep_keys[copy.en_passant] ^ zobrist_ep_keys[0];
     copy.en_passant = 0;
     copy.set_color(invert(copy.to_move));
-    Move_Vector npv;
+    Move_Vector& npv = null_pv_stack[ply];
+    npv.clear();
     const Score v =
         Score(-search_with_memory(copy, depth - 1 - R, ply, npv, Score(-beta), Score(-beta + 1), false));
     if (v >= beta) {
@@ -761,7 +767,11 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
     }
   }
 
-  Move_Vector moves;
+  // The lists live in the engine, one per ply, so that no node pays for
+  // constructing them.  A null-move child runs at its parent's ply, but
+  // before the parent has used its lists.
+  Move_Vector& moves = move_stack[ply];
+  moves.clear();
   b.gen_moves(moves);
   order_moves(b, ply, moves);
   if (moves.count == 0) return in_check ? Score(ply - MATE) : Score(0);
@@ -771,7 +781,7 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
   int legal = 0;
   bool raised = false;
   unsigned i = 0;
-  Move_Vector cpv;
+  Move_Vector& cpv = child_pv_stack[ply];
   for (; i < moves.count; ++i) {
     const Move m = moves.move[i];
     line_moves[ply] = m;
@@ -855,7 +865,11 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
   return alpha;
 }
 
-Score Search_Engine::quiesce(const Board& b, Score alpha, Score beta) {
+Score Search_Engine::quiesce(const Board& b, Score alpha, Score beta) { return quiesce_at(b, alpha, beta, 0); }
+
+// qply counts the quiescence plies below the main search; each has its own
+// move list in the engine.  A capture sequence never gets near the limit.
+Score Search_Engine::quiesce_at(const Board& b, Score alpha, Score beta, int qply) {
   if (((nodes + qnodes) & 0xFFFF) == 0 && nodes + qnodes != 0) check_for_interrupt();
   ++qnodes;
   Eval eval(b, alpha, beta);
@@ -867,7 +881,9 @@ Score Search_Engine::quiesce(const Board& b, Score alpha, Score beta) {
   Score best = std::max(alpha, stand);
   if (best >= beta) return best;
 
-  Move_Vector moves;
+  if (qply >= QS_MAX_PLY) return best;
+  Move_Vector& moves = qmove_stack[qply];
+  moves.clear();
   b.gen_captures(moves);
   b.gen_promotions(moves);
   if (moves.count == 0) return best;
@@ -891,7 +907,7 @@ Score Search_Engine::quiesce(const Board& b, Score alpha, Score beta) {
     if (scores[i] < 0) break;
     Board child = b;
     if (!child.apply(moves.move[i])) continue;
-    const Score v = Score(-quiesce(child, Score(-beta), Score(-best)));
+    const Score v = Score(-quiesce_at(child, Score(-beta), Score(-best), qply + 1));
     best = std::max(best, v);
     if (best >= beta) break;
   }

@@ -84,6 +84,8 @@ typedef boost::unordered_map<hash_t, int, Identity_Hash, std::equal_to<hash_t>,
 
 // The per-ply tables hold plies 0 .. MAX_PLY - 1.
 const int MAX_PLY = 256;
+// Move lists kept for the quiescence plies below one main-search node.
+const int QS_MAX_PLY = 64;
 
 // Makes a capture on b only as far as attack detection needs it (the
 // bitboards and the side to move); used by the exchange evaluation.
@@ -134,6 +136,12 @@ class Search_Engine {
   Move killers[MAX_PLY];
   Move killers2[MAX_PLY];
   Move mate_killers[MAX_PLY];
+
+  // Scratch move lists of the search, one per ply.
+  Move_Vector move_stack[MAX_PLY];
+  Move_Vector child_pv_stack[MAX_PLY];
+  Move_Vector null_pv_stack[MAX_PLY];
+  Move_Vector qmove_stack[QS_MAX_PLY];
 
   Search_Engine();
   ~Search_Engine();
@@ -189,6 +197,7 @@ class Search_Engine {
   Score search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha, Score beta,
                bool allow_null);
   Score quiesce(const Board& b, Score alpha, Score beta);
+  Score quiesce_at(const Board& b, Score alpha, Score beta, int qply);
 
   // Transposition table.
   void tt_clear();

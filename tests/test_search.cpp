@@ -614,6 +614,11 @@ TEST_F(Search_Test, NoLegalMoveGivesAnEmptyLine) {
   EXPECT_EQ(pv.count, 0);
   EXPECT_EQ(search_to(fen("7k/8/6QK/8/8/8/8/8 b - - 0 1"), 3, pv), 0);
   EXPECT_EQ(pv.count, 0);
+  // A board without a king of each colour is no position to search.
+  EXPECT_EQ(search_to(fen("7k/8/6Q1/8/8/8/8/8 w - - 0 1"), 3, pv), 0);
+  EXPECT_EQ(pv.count, 0);
+  engine->ponder(fen("8/8/6QK/8/8/8/8/8 b - - 0 1"));
+  EXPECT_EQ(engine->ponder_pv.count, 0);
 }
 
 // ---------------------------------------------------------------------------
