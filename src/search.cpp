@@ -404,6 +404,10 @@ void Search_Engine::set_fixed_depth(int depth) { fixed_depth = depth; }
 void Search_Engine::new_deadline() {
   interrupted = false;
   search_start = now_ms();
+  // Under a running clock the overshoot past the deadline must stay small
+  // even when the allotment is a few milliseconds: look every 1024 nodes.
+  // Otherwise every 65536.
+  check_mask = mode == CONVENTIONAL || mode == ICS ? 0x3FF : 0xFFFF;
   if (mode == UNLIMITED) {
     time_allocated = -1;
     deadline = -1;
@@ -708,7 +712,7 @@ Score Search_Engine::search_with_memory(const Board& b, int depth, int ply, Move
                                         Score alpha, Score beta, bool allow_null) {
   assert(pv.count == 0);
   ++nodes;
-  if (((nodes + qnodes) & 0xFFFF) == 0) check_for_interrupt();
+  if (((nodes + qnodes) & check_mask) == 0) check_for_interrupt();
 
   const TT_Entry& e = tt_slot(b.hash);
   if (e.key != b.hash || e.bound == NO_BOUND) {
@@ -870,7 +874,7 @@ Score Search_Engine::quiesce(const Board& b, Score alpha, Score beta) { return q
 // qply counts the quiescence plies below the main search; each has its own
 // move list in the engine.  A capture sequence never gets near the limit.
 Score Search_Engine::quiesce_at(const Board& b, Score alpha, Score beta, int qply) {
-  if (((nodes + qnodes) & 0xFFFF) == 0 && nodes + qnodes != 0) check_for_interrupt();
+  if (((nodes + qnodes) & check_mask) == 0 && nodes + qnodes != 0) check_for_interrupt();
   ++qnodes;
   Eval eval(b, alpha, beta);
   const Score stand = eval.score();

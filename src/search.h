@@ -114,6 +114,9 @@ class Search_Engine {
   int64_t time_allocated = 1, search_start = 0, deadline = -1;
   bool interrupted = false;
   bool post = true;
+  // The periodic check runs when the node count is a multiple of
+  // check_mask + 1.
+  uint64_t check_mask = 0xFFFF;
 
   // Statistics.
   int64_t iteration_start = 0;
