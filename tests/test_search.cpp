@@ -621,6 +621,55 @@ TEST_F(Search_Test, NoLegalMoveGivesAnEmptyLine) {
   EXPECT_EQ(engine->ponder_pv.count, 0);
 }
 
+TEST_F(Search_Test, AspirationNeedsARootOutsideTheGameRecord) {
+  const Board b = fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  Move_Vector pv;
+  search_to(b, 5, pv);
+  EXPECT_GT(engine->asp_count, 0u);
+  // In a game the root has been recorded: the narrow first try meets a
+  // repetition and the full root search decides.
+  engine->reset();
+  engine->rt_push(b);
+  search_to(b, 5, pv);
+  EXPECT_EQ(engine->asp_count, 0u);
+  EXPECT_TRUE(is_legal(b, pv.move[0]));
+}
+
+TEST_F(Search_Test, TablesAgeBetweenSearches) {
+  const Board b = Board::startpos();
+  const Move a = find_move(b, "e2e4"), c = find_move(b, "d2d4");
+  engine->killers[2] = a;
+  engine->killers2[3] = c;
+  engine->mate_killers[255] = a;
+  engine->history[a.from][a.to] = 64;
+  engine->history_max = 64;
+  engine->age_tables();
+  // Two plies have been played since: ply 2 of the last search is ply 0.
+  EXPECT_EQ(engine->killers[0], a);
+  EXPECT_EQ(engine->killers2[1], c);
+  EXPECT_EQ(engine->killers[2], NULL_MOVE);
+  EXPECT_EQ(engine->mate_killers[253], a);
+  EXPECT_EQ(engine->mate_killers[255], NULL_MOVE);
+  EXPECT_EQ(engine->history[a.from][a.to], 16u);
+  EXPECT_EQ(engine->history_max, 16u);
+  // With pondering on, a new search starts from clean tables.  (Entries a
+  // short search cannot touch: a far ply, a1-h8 in the opening.)
+  engine->killers[202] = a;
+  engine->history[0][63] = engine->mate_history[0][63] = 64;
+  engine->history_max = engine->mate_history_max = 64;
+  Session::ponder = true;
+  engine->set_fixed_time(0);
+  Move_Vector pv;
+  testing::internal::CaptureStdout();
+  engine->compute_pv(b, 256, pv);
+  testing::internal::GetCapturedStdout();
+  Session::ponder = false;
+  EXPECT_TRUE(engine->killers[200] == NULL_MOVE);
+  EXPECT_EQ(engine->history[0][63], 0u);
+  EXPECT_EQ(engine->mate_history[0][63], 0u);
+  EXPECT_EQ(engine->mate_history_max, 0u);
+}
+
 // ---------------------------------------------------------------------------
 // Thinking output
 
