@@ -218,37 +218,45 @@ Move legal_move_like(const Board& b, const Move& m) {
 // ---------------------------------------------------------------------------
 // Exchange evaluation and move ordering
 
+namespace {
+
+// The kind boards by kind, in the order of Kind.
+bitboard Board::* const KIND_BOARDS[6] = {&Board::pawns,   &Board::rooks,  &Board::knights,
+                                          &Board::bishops, &Board::queens, &Board::kings};
+
+}  // namespace
+
 void apply_fast_capture(Board& b, const Move& m) {
   assert(m.is_capture());
+  assert(m.kind >= PAWN && m.kind <= KING && m.capture >= PAWN && m.capture <= KING);
   const bitboard from = masks_0[m.from], to = masks_0[m.to];
   const Color c = Color(m.color);
-  b.white &= ~from;
-  b.black &= ~from;
-  b.kind_to_board(Kind(m.kind)) &= ~from;
+  bitboard& own = c == WHITE ? b.white : b.black;
+  bitboard& other = c == WHITE ? b.black : b.white;
+  own &= ~from;
+  b.*KIND_BOARDS[m.kind] &= ~from;
   b.occupied &= ~from;
   b.occupied_45 &= ~masks_45[m.from];
   b.occupied_90 &= ~masks_90[m.from];
   b.occupied_135 &= ~masks_135[m.from];
   if (!m.en_passant) {
-    b.white ^= to;
-    b.black ^= to;
-    b.kind_to_board(Kind(m.capture)) &= ~to;
-    b.kind_to_board(Kind(m.kind)) |= to;
+    own |= to;
+    other &= ~to;
+    b.*KIND_BOARDS[m.capture] &= ~to;
+    b.*KIND_BOARDS[m.kind] |= to;
   } else {
     // The capturing pawn lands on the empty en-passant square (it must be
     // visible as a pawn there for the recaptures); the captured pawn stands
     // beside it.
     const Coord victim = Coord(c == WHITE ? m.to - 8 : m.to + 8);
-    b.color_to_board(c) |= to;
-    b.color_to_board(invert(c)) &= ~to;
+    own |= to;
     b.pawns |= to;
     b.occupied |= to;
     b.occupied_45 |= masks_45[m.to];
     b.occupied_90 |= masks_90[m.to];
     b.occupied_135 |= masks_135[m.to];
     const bitboard v = masks_0[victim];
-    b.white &= ~v;
-    b.black &= ~v;
+    other &= ~v;
     b.pawns &= ~v;
     b.occupied &= ~v;
     b.occupied_45 &= ~masks_45[victim];
@@ -793,11 +801,6 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
     if (!child.apply(m)) continue;
     __builtin_prefetch(&tt_slot(child.hash));
     ++legal;
-    int see = 0;
-    if (m.is_capture()) {
-      Board scratch = b;
-      see = see_inner(scratch, m);
-    }
     const bool gives_check = child.in_check(child.to_move);
 
     int e = 0;
@@ -807,7 +810,14 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
     if (to_seventh) ++e;
     ext_count += unsigned(e);
 
-    if (!to_seventh && e == 0 && !in_check && !gives_check && !raised && m.promote == NULL_KIND) {
+    if (depth <= 3 && !to_seventh && e == 0 && !in_check && !gives_check && !raised &&
+        m.promote == NULL_KIND) {
+      // The exchange value only matters here, so it is worked out here.
+      int see = 0;
+      if (m.is_capture()) {
+        Board scratch = b;
+        see = see_inner(scratch, m);
+      }
       const int base = balance + see;
       if (depth == 1) {
         if (base + 300 < alpha) {
