@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     for (uint64_t c : engine->nodes_by_depth) n += c;
     total_nodes += n;
     total_ms += ms;
-    std::printf("%-72s depth %2d score %6d nodes %10llu %6lld ms  %s\n", p.fen,
-                engine->fixed_depth, int(s), (unsigned long long)n, (long long)ms,
+    std::printf("%-72s depth %2d score %6d nodes %10llu %6lld ms  %s\n", p.fen, engine->fixed_depth,
+                int(s), (unsigned long long)n, (long long)ms,
                 pv.count ? b.to_calg(pv.move[0]).c_str() : "-");
   }
   std::printf("Bench: %llu\n", (unsigned long long)total_nodes);

@@ -83,7 +83,8 @@ Search_Engine::Search_Engine() {
   tt = static_cast<TT_Entry*>(std::calloc(tt_size, sizeof(TT_Entry)));
   if (!tt) throw std::bad_alloc();
   rt.reserve(1024);
-  for (int i = 0; i < MAX_PLY; ++i) line_moves[i] = killers[i] = killers2[i] = mate_killers[i] = NULL_MOVE;
+  for (int i = 0; i < MAX_PLY; ++i)
+    line_moves[i] = killers[i] = killers2[i] = mate_killers[i] = NULL_MOVE;
 }
 
 Search_Engine::~Search_Engine() { std::free(tt); }
@@ -95,7 +96,8 @@ void Search_Engine::reset() {
   ponder_time = 0;
   ponder_score = 0;
   mode = EXACT;
-  moves_ptc = time_ptc = increment = fixed_time = fixed_depth = time_remaining = moves_remaining = -1;
+  moves_ptc = time_ptc = increment = fixed_time = fixed_depth = time_remaining = moves_remaining =
+      -1;
   interrupted = false;
   deadline = -1;
   time_allocated = 1;
@@ -108,7 +110,8 @@ void Search_Engine::reset() {
 
 void Search_Engine::reset_statistics() {
   tt_hits = tt_misses = tt_stores = tt_collisions = 0;
-  asp_count = dlt_count = ext_count = xft_count = fut_count = lmr_count = null_count = rzr_count = 0;
+  asp_count = dlt_count = ext_count = xft_count = fut_count = lmr_count = null_count = rzr_count =
+      0;
   qnodes = nodes = 0;
   std::fill(std::begin(nodes_by_depth), std::end(nodes_by_depth), 0);
   std::fill(std::begin(time_by_depth), std::end(time_by_depth), 0);
@@ -221,8 +224,8 @@ Move legal_move_like(const Board& b, const Move& m) {
 namespace {
 
 // The kind boards by kind, in the order of Kind.
-bitboard Board::* const KIND_BOARDS[6] = {&Board::pawns,   &Board::rooks,  &Board::knights,
-                                          &Board::bishops, &Board::queens, &Board::kings};
+bitboard Board::*const KIND_BOARDS[6] = {&Board::pawns,   &Board::rooks,  &Board::knights,
+                                         &Board::bishops, &Board::queens, &Board::kings};
 
 }  // namespace
 
@@ -499,7 +502,8 @@ void Search_Engine::write_post(std::ostream& os, const Board& b, int depth, Scor
   os << "\n";
 }
 
-void Search_Engine::print_post(const Board& b, int depth, Score score, const Move_Vector& pv) const {
+void Search_Engine::print_post(const Board& b, int depth, Score score,
+                               const Move_Vector& pv) const {
   if (!post) return;
   write_post(std::cout, b, depth, score, pv, nodes, qnodes, now_ms() - iteration_start);
 }
@@ -679,7 +683,9 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
 int Search_Engine::compute_extension(const Board& b, const Move& m, int ply) {
   int e = 0;
   if (b.in_check(b.to_move)) ++e;
-  if (ply >= 1 && ply < MAX_PLY && line_moves[ply - 1].is_capture() && line_moves[ply - 1].to == m.to) ++e;
+  if (ply >= 1 && ply < MAX_PLY && line_moves[ply - 1].is_capture() &&
+      line_moves[ply - 1].to == m.to)
+    ++e;
   if (m.kind == PAWN && (rank_of(m.to) == 1 || rank_of(m.to) == 6)) ++e;
   ext_count += unsigned(e);
   return e;
@@ -771,8 +777,8 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
     copy.set_color(invert(copy.to_move));
     Move_Vector& npv = null_pv_stack[ply];
     npv.clear();
-    const Score v =
-        Score(-search_with_memory(copy, depth - 1 - R, ply, npv, Score(-beta), Score(-beta + 1), false));
+    const Score v = Score(
+        -search_with_memory(copy, depth - 1 - R, ply, npv, Score(-beta), Score(-beta + 1), false));
     if (v >= beta) {
       ++null_count;
       return v;
@@ -850,16 +856,19 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
         v = Score(-search_with_memory(child, d, next, cpv, Score(-beta), Score(-alpha), true));
       }
     } else {
-      v = Score(-search_with_memory(child, depth - 2, next, cpv, Score(-alpha - 1), Score(-alpha), true));
+      v = Score(
+          -search_with_memory(child, depth - 2, next, cpv, Score(-alpha - 1), Score(-alpha), true));
       if (v <= alpha) {
         ++lmr_count;
         continue;
       }
       cpv.clear();
-      v = Score(-search_with_memory(child, depth - 1, next, cpv, Score(-alpha - 1), Score(-alpha), true));
+      v = Score(
+          -search_with_memory(child, depth - 1, next, cpv, Score(-alpha - 1), Score(-alpha), true));
       if (v > alpha && v < beta) {
         cpv.clear();
-        v = Score(-search_with_memory(child, depth - 1, next, cpv, Score(-beta), Score(-alpha), true));
+        v = Score(
+            -search_with_memory(child, depth - 1, next, cpv, Score(-beta), Score(-alpha), true));
       }
     }
 
@@ -879,7 +888,9 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
   return alpha;
 }
 
-Score Search_Engine::quiesce(const Board& b, Score alpha, Score beta) { return quiesce_at(b, alpha, beta, 0); }
+Score Search_Engine::quiesce(const Board& b, Score alpha, Score beta) {
+  return quiesce_at(b, alpha, beta, 0);
+}
 
 // qply counts the quiescence plies below the main search; each has its own
 // move list in the engine.  A capture sequence never gets near the limit.

@@ -125,8 +125,8 @@ class Search_Engine {
   uint64_t time_by_depth[256] = {};
   uint64_t pv_hist[10] = {};
   uint64_t qpv_hist[10] = {};
-  uint64_t asp_count = 0, dlt_count = 0, ext_count = 0, xft_count = 0, fut_count = 0,
-           lmr_count = 0, null_count = 0, rzr_count = 0;
+  uint64_t asp_count = 0, dlt_count = 0, ext_count = 0, xft_count = 0, fut_count = 0, lmr_count = 0,
+           null_count = 0, rzr_count = 0;
 
   // The move being searched at each ply of the current line.
   Move line_moves[MAX_PLY];

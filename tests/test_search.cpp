@@ -93,10 +93,10 @@ TEST_F(Search_Test, MateAndStalemateScoresAtTheNode) {
     int ply;
     int expected;
   } cases[] = {
-      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 0, -MATE},      // mated at the root
-      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 3, 3 - MATE},   // mated 3 plies down
-      {"7k/8/6QK/8/8/8/8/8 b - - 0 1", 2, 0},            // stalemate
-      {"7k/6Q1/6K1/8/8/8/8/8 b - - 100 80", 3, 0},       // the fifty-move rule first
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 0, -MATE},     // mated at the root
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 3, 3 - MATE},  // mated 3 plies down
+      {"7k/8/6QK/8/8/8/8/8 b - - 0 1", 2, 0},           // stalemate
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 100 80", 3, 0},      // the fifty-move rule first
   };
   for (const Case& c : cases) {
     Move_Vector pv;
@@ -177,8 +177,8 @@ TEST_F(Search_Test, PruningAtTheFrontier) {
     const char* fen;
     bool pruned;
   } cases[] = {
-      {"4k3/8/8/8/8/8/4P3/r3K3 b - - 0 1", false},  // (black to move: ahead)
-      {"4k3/4p3/8/8/8/8/4P3/4K2r w - - 0 1", false}, // white in check
+      {"4k3/8/8/8/8/8/4P3/r3K3 b - - 0 1", false},    // (black to move: ahead)
+      {"4k3/4p3/8/8/8/8/4P3/4K2r w - - 0 1", false},  // white in check
       {"4k2r/4p3/8/8/8/8/4P3/3K4 w - - 0 1", true},
   };
   for (const Case& c : cases) {
@@ -195,9 +195,9 @@ TEST_F(Search_Test, NullMoveNeedsTwelvePieces) {
     bool tried;
   } cases[] = {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true},
-      {"4k3/ppppp3/8/8/8/8/PPPP4/4K3 w - - 0 1", false},   // 11 pieces
-      {"4k3/ppppp3/8/8/8/8/PPPPP3/4K3 w - - 0 1", true},   // 12 pieces
-      {"4k3/ppppp3/8/8/8/8/PPPPP3/4K2r w - - 0 1", false}, // in check
+      {"4k3/ppppp3/8/8/8/8/PPPP4/4K3 w - - 0 1", false},    // 11 pieces
+      {"4k3/ppppp3/8/8/8/8/PPPPP3/4K3 w - - 0 1", true},    // 12 pieces
+      {"4k3/ppppp3/8/8/8/8/PPPPP3/4K2r w - - 0 1", false},  // in check
   };
   for (const Case& c : cases) {
     engine->reset();
@@ -214,9 +214,9 @@ TEST_F(Search_Test, QuiescenceSkipsLosingCaptures) {
     const char* fen;
     uint64_t qnodes;  // the node itself plus the captures searched
   } cases[] = {
-      {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", 1},       // Qxd5 loses the queen
-      {"4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", 2},         // Qxd5 wins a pawn
-      {"4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1", 3},      // en passant, and its recapture
+      {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", 1},   // Qxd5 loses the queen
+      {"4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", 2},     // Qxd5 wins a pawn
+      {"4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1", 3},  // en passant, and its recapture
   };
   for (const Case& c : cases) {
     engine->reset();
@@ -399,13 +399,13 @@ TEST_F(Search_Test, ExchangeValues) {
     const char* move;
     int see;
   } cases[] = {
-      {"4k3/8/2p5/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5", 975 - 100},   // pawn takes defended queen
-      {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 100 - 975},    // queen takes defended pawn
-      {"4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1", "d1d5", 325},            // undefended knight
-      {"4k3/3r4/8/3n4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 325},        // x-ray: RxN RxR RxR
-      {"3rk3/3r4/8/3n4/8/8/3R4/3QK3 w - - 0 1", "d2d5", 325 - 500}, // defenders outnumber
-      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100},           // en passant
-      {"4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0},           // en passant, retaken
+      {"4k3/8/2p5/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5", 975 - 100},    // pawn takes defended queen
+      {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 100 - 975},     // queen takes defended pawn
+      {"4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1", "d1d5", 325},             // undefended knight
+      {"4k3/3r4/8/3n4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 325},         // x-ray: RxN RxR RxR
+      {"3rk3/3r4/8/3n4/8/8/3R4/3QK3 w - - 0 1", "d2d5", 325 - 500},  // defenders outnumber
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100},            // en passant
+      {"4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0},            // en passant, retaken
   };
   for (const Case& c : cases) {
     Board b = fen(c.fen);
@@ -516,10 +516,18 @@ TEST_F(Search_Test, EveryTimeModeReturnsALegalMove) {
       {"exact, 30 ms", [](Search_Engine& e) { e.set_fixed_time(30); }},
       {"exact, 0 ms", [](Search_Engine& e) { e.set_fixed_time(0); }},
       {"conventional", [](Search_Engine& e) { e.set_level(40, 2000, 0); }},
-      {"conventional, flag", [](Search_Engine& e) { e.set_level(40, 2000, 0); e.set_time_remaining(0); }},
+      {"conventional, flag",
+       [](Search_Engine& e) {
+         e.set_level(40, 2000, 0);
+         e.set_time_remaining(0);
+       }},
       {"ics, no clock", [](Search_Engine& e) { e.set_level(0, 0, 2); }},
       {"ics", [](Search_Engine& e) { e.set_level(0, 1000, 2); }},
-      {"unlimited, depth 3", [](Search_Engine& e) { e.mode = UNLIMITED; e.set_fixed_depth(3); }},
+      {"unlimited, depth 3",
+       [](Search_Engine& e) {
+         e.mode = UNLIMITED;
+         e.set_fixed_depth(3);
+       }},
   };
   for (const Setup& s : setups) {
     engine->reset();
