@@ -705,6 +705,35 @@ TEST_F(Search_Test, PostLineFormats) {
   }
 }
 
+TEST_F(Search_Test, PostLineGoesToStandardOutput) {
+  // The iteration's own counters and clock; only the time field depends on
+  // how long the test takes, so it is checked by its shape.
+  const Board b = Board::startpos();
+  engine->nodes = 8123;
+  engine->qnodes = 20456;
+  struct Case {
+    int output_mode;
+    const char *head, *tail;
+  } cases[] = {
+      {0, "  5      35", "      8123     20456   \n"},
+      {2, "  5      35", "     28579   \n"},
+  };
+  for (const Case& c : cases) {
+    Session::output_mode = c.output_mode;
+    engine->iteration_start = now_ms();
+    testing::internal::CaptureStdout();
+    engine->print_post(b, 5, 35, Move_Vector());
+    const std::string line = testing::internal::GetCapturedStdout();
+    const std::string head = c.head, tail = c.tail;
+    ASSERT_EQ(line.size(), head.size() + 8 + tail.size()) << line;
+    EXPECT_EQ(line.substr(0, head.size()), head);
+    EXPECT_EQ(line.substr(head.size() + 8), tail);
+    const std::string time = line.substr(head.size(), 8);
+    EXPECT_EQ(time.find_first_not_of(" 0123456789."), std::string::npos) << time;
+    EXPECT_EQ(time.find('.') != std::string::npos, c.output_mode == 0) << time;
+  }
+}
+
 TEST_F(Search_Test, PostLineShowsTheLineInNotation) {
   const Board b = Board::startpos();
   Move_Vector pv;
