@@ -678,6 +678,18 @@ TEST_F(Search_Test, TablesAgeBetweenSearches) {
   EXPECT_EQ(engine->mate_history_max, 0u);
 }
 
+TEST_F(Search_Test, RootAlreadyRepeatedStillGetsAMove) {
+  // Play went on after a threefold repetition (force mode): the search
+  // still answers with a legal move.
+  const Board b = fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  for (int i = 0; i < 4; ++i) engine->rt_push(b);
+  Move_Vector pv;
+  search_to(b, 4, pv);
+  ASSERT_GT(pv.count, 0);
+  EXPECT_TRUE(is_legal(b, pv.move[0]));
+  EXPECT_EQ(engine->rt_count(b), 4);
+}
+
 // ---------------------------------------------------------------------------
 // Thinking output
 
