@@ -415,10 +415,12 @@ void Search_Engine::set_fixed_depth(int depth) { fixed_depth = depth; }
 void Search_Engine::new_deadline() {
   interrupted = false;
   search_start = now_ms();
-  // Under a running clock the overshoot past the deadline must stay small
-  // even when the allotment is a few milliseconds: look every 1024 nodes.
-  // Otherwise every 65536.
-  check_mask = mode == CONVENTIONAL || mode == ICS ? 0x3FF : 0xFFFF;
+  // With a time to keep (a clock or a time per move) the overrun past the
+  // deadline must stay small even for allotments of a few milliseconds:
+  // look every 1024 nodes.  Otherwise (pondering, or the fixed-time mode
+  // without a time, whose deadline has passed already) every 65536.
+  check_mask =
+      mode == CONVENTIONAL || mode == ICS || (mode == EXACT && fixed_time >= 0) ? 0x3FF : 0xFFFF;
   if (mode == UNLIMITED) {
     time_allocated = -1;
     deadline = -1;
