@@ -99,7 +99,6 @@ CASES = [
      ["pong " + "x" * 10000, START]),
     ("carriage return line ends", ["fen\r", "ping 3\r"], [START, "pong 3"]),
     ("perft", ["perft 3", "perft 0", "perft abc", "perft -2"], None),
-    ("testhashing from the start", ["testhashing"], ["5072213"]),
     ("eval of the start position", ["eval"], ["0"]),
     ("usermove and move make moves", ["usermove e2e4", "fen", "move e7e5", "fen"],
      [AFTER_E4, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"]),
@@ -182,6 +181,15 @@ def main():
                                      "perft 1"])
     f.equal((err, out.splitlines()), ("", ["perft (1) =         0,  0.00 seconds"]),
             "div and perft of a mated position")
+
+    # testhashing counts the positions of the tree of depth 5, root included,
+    # and finds no key that differs from one computed afresh.  (A small
+    # position with a castling right keeps it quick in the sanitizer build.)
+    out, _, _ = run_batch(binary, ["setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "perft 5",
+                                   "testhashing"])
+    lines = out.splitlines()
+    counts = [int(l.split("=")[1].split(",")[0]) for l in lines[:5]]
+    f.equal(lines[5:], [str(1 + sum(counts))], "testhashing: 1 + the perft counts, no FAIL")
 
     # attacks: the squares Black attacks in the start position, on stderr.
     out, err, _ = run_batch(binary, ["attacks"])
