@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "eval.h"
+#include "notation.h"
 #include "platform.h"
 #include "search.h"
 #include "session.h"
@@ -91,19 +92,14 @@ bool handle_attacks(const string_vector&) {
   return true;
 }
 
-bool handle_eval(const string_vector&) {
-  Eval e(Session::board, Score(-INFINITE_SCORE), Score(-INFINITE_SCORE));
-  std::fprintf(Session::out, "%i\n", int(e.score()));
-  return true;
-}
+bool handle_eval(const string_vector&) { return cmd_eval(Session::board); }
 
-// MOVES and APPLY are the notation module's; until it provides them they
-// print nothing.
-bool handle_moves(const string_vector&) { return true; }
+bool handle_moves(const string_vector&) { return cmd_moves(Session::board); }
 
-bool handle_apply(const string_vector&) {
+bool handle_apply(const string_vector& tokens) {
+  // The engine stops moving on its own, as after FORCE.
   Session::running = false;
-  return true;
+  return cmd_apply(Session::board, string_vector(tokens.begin() + 1, tokens.end()));
 }
 
 // ---- Developer tools ----
@@ -154,7 +150,7 @@ bool handle_new(const string_vector&) {
 
 bool handle_move(const string_vector& tokens) {
   if (!has_arguments(tokens, 1)) return true;
-  const Move m = find_coordinate_move(Session::board, tokens[1]);
+  const Move m = Session::board.find_legal_move(tokens[1]);
   Board next = Session::board;
   if (m == NULL_MOVE || !next.apply(m)) {
     std::fprintf(Session::out, "Illegal move: %s\n", tokens[1].c_str());
@@ -360,33 +356,4 @@ Command match_command(const std::string& word) {
     if (upper == commands[i].name) return commands[i].code;
   }
   return Command::NONE;
-}
-
-Move find_coordinate_move(const Board& b, const std::string& text) {
-  // Two squares, then an optional promotion letter, and nothing else.
-  if (text.size() != 4 && text.size() != 5) return NULL_MOVE;
-  Coord squares[2];
-  for (int i = 0; i < 2; ++i) {
-    const char file = text[2 * i], rank = text[2 * i + 1];
-    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return NULL_MOVE;
-    squares[i] = Coord((rank - '1') * 8 + (file - 'a'));
-  }
-  Kind promote = NULL_KIND;
-  if (text.size() == 5) {
-    switch (text[4]) {
-      case 'q': case 'Q': promote = QUEEN; break;
-      case 'r': case 'R': promote = ROOK; break;
-      case 'b': case 'B': promote = BISHOP; break;
-      case 'n': case 'N': promote = KNIGHT; break;
-      default: return NULL_MOVE;
-    }
-  }
-  const Move_Vector moves(b);
-  for (unsigned i = 0; i < moves.count; ++i) {
-    const Move& m = moves.move[i];
-    if (m.from != squares[0] || m.to != squares[1] || m.promote != promote) continue;
-    Board copy = b;
-    if (copy.apply(m)) return m;
-  }
-  return NULL_MOVE;
 }

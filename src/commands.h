@@ -46,8 +46,4 @@ extern const Command_Row commands[COMMAND_COUNT];
 // The row whose name equals the word in upper case; Command::NONE if none.
 Command match_command(const std::string& word);
 
-// The legal move of b that the coordinate text (e2e4, e7e8q) names, or
-// NULL_MOVE when the text is malformed or names no legal move.
-Move find_coordinate_move(const Board& b, const std::string& text);
-
 #endif

@@ -122,7 +122,7 @@ Move first_legal_move(const Board& b) {
 // Whether m is a legal move of b (the generated move it stands for).
 bool is_legal(const Board& b, const Move& m) {
   if (m == NULL_MOVE) return false;
-  return find_coordinate_move(b, b.to_calg(m)) != NULL_MOVE;
+  return b.find_legal_move(b.to_calg(m)) != NULL_MOVE;
 }
 
 }  // namespace
@@ -177,7 +177,7 @@ void Session::work() {
   if (ponder && pv.count >= 2) {
     // Ponder on the reply the last search expected, if it is still a move
     // of this position (the user may have set another one since).
-    const Move reply = find_coordinate_move(board, board.to_calg(pv[1]));
+    const Move reply = board.find_legal_move(board.to_calg(pv[1]));
     if (reply == NULL_MOVE) return;
     Board copy = board;
     if (!copy.apply(reply)) return;

@@ -149,7 +149,10 @@ CASES = [
       "nopost", "random", "bk", "hint", "draw", "pause", "resume", "edit", "analyze",
       "remove", "qmark", "variant normal", "easy", "hard", "?", "force", "fen"],
      [START]),
-    ("apply stops the engine and never ends the session", ["new", "apply", "fen"], [START]),
+    ("apply plays SAN moves; a bad one is reported and ends the list",
+     ["new", "apply", "fen", "apply e4 Zz9 e5", "fen", "apply e5", "fen"],
+     [START, "Error (illegal move): Zz9", AFTER_E4,
+      "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"]),
 ]
 
 

@@ -162,7 +162,16 @@ def ponder_after_setboard(f, e):
     f.equal(len(moves_in(got)), 1, "the engine answers in the new position")
 
 
-SCENARIOS = [handshake, engine_replies_once, force_gives_no_reply, go_and_playother,
+def apply_stops_the_engine(f, e):
+    e.send("new", "apply e4")
+    f.equal(moves_in(e.quiet_for(0.5)), [], "apply: the engine does not reply")
+    f.equal(fen_of(e).split()[1], "b", "apply made the move")
+    e.send("go")
+    got = e.read_until(lambda l: l.startswith("move "))
+    f.equal(len(moves_in(got)), 1, "go after apply: the engine plays Black")
+
+
+SCENARIOS = [apply_stops_the_engine, handshake, engine_replies_once, force_gives_no_reply, go_and_playother,
              fifty_move_result, clock_above_hundred_plays_on, user_mates, fifty_move_beats_mate,
              illegal_user_moves, interrupted_search, time_booking, moves_remaining_wraps,
              ponder_after_setboard]
