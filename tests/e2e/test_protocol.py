@@ -171,7 +171,24 @@ def apply_stops_the_engine(f, e):
     f.equal(len(moves_in(got)), 1, "go after apply: the engine plays Black")
 
 
-SCENARIOS = [apply_stops_the_engine, handshake, engine_replies_once, force_gives_no_reply, go_and_playother,
+def white_and_black_hand_over_the_move(f, e):
+    # BLACK: Black to move, the engine takes White and waits for the user.
+    e.send("new", "black")
+    f.equal(moves_in(e.quiet_for(0.4)), [], "black: the engine waits")
+    e.send("usermove e7e5")
+    got = e.read_until(lambda l: l.startswith("move "))
+    f.equal(len(moves_in(got)), 1, "the engine answers as White")
+    f.equal(fen_of(e).split()[1], "b", "after the engine's White move Black is to move")
+    # WHITE: White to move, the engine takes Black (sent with the position,
+    # before any idle step could let the engine move as Black).
+    e.send("new", "setboard 4k3/8/8/8/8/8/8/R3K3 b - - 0 1", "white")
+    f.equal(moves_in(e.quiet_for(0.4)), [], "white: the engine waits")
+    e.send("usermove a1a2")
+    got = e.read_until(lambda l: l.startswith("move "))
+    f.equal(len(moves_in(got)), 1, "the engine answers as Black")
+
+
+SCENARIOS = [apply_stops_the_engine, white_and_black_hand_over_the_move, handshake, engine_replies_once, force_gives_no_reply, go_and_playother,
              fifty_move_result, clock_above_hundred_plays_on, user_mates, fifty_move_beats_mate,
              illegal_user_moves, interrupted_search, time_booking, moves_remaining_wraps,
              ponder_after_setboard]
