@@ -1,6 +1,7 @@
 // The session: start-up, the command loop, the game and the engine's turn.
 #include "session.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "commands.h"
