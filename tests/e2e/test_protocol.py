@@ -188,7 +188,21 @@ def white_and_black_hand_over_the_move(f, e):
     f.equal(len(moves_in(got)), 1, "the engine answers as Black")
 
 
-SCENARIOS = [apply_stops_the_engine, white_and_black_hand_over_the_move, handshake, engine_replies_once, force_gives_no_reply, go_and_playother,
+def ponder_then_user_move(f, e):
+    # With pondering on, the idle steps may think on the expected reply; the
+    # user's move ends that and the engine answers it.
+    e.send("hard", "new", "st 1", "usermove e2e4")
+    e.read_until(lambda l: l.startswith("move "))
+    time.sleep(0.5)
+    e.send("usermove g1f3")
+    got = e.read_until(lambda l: l.startswith("move ") or l.startswith("Illegal"))
+    f.check(got[-1].startswith("move "), "the engine answers after pondering: %r" % got[-1:])
+    e.send("easy", "usermove b1c3")
+    got = e.read_until(lambda l: l.startswith("move ") or l.startswith("Illegal"))
+    f.check(got[-1].startswith("move "), "and after easy: %r" % got[-1:])
+
+
+SCENARIOS = [ponder_then_user_move, apply_stops_the_engine, white_and_black_hand_over_the_move, handshake, engine_replies_once, force_gives_no_reply, go_and_playother,
              fifty_move_result, clock_above_hundred_plays_on, user_mates, fifty_move_beats_mate,
              illegal_user_moves, interrupted_search, time_booking, moves_remaining_wraps,
              ponder_after_setboard]
