@@ -10,7 +10,9 @@
 #include <iostream>
 
 #include "eval.h"
+#include "learning.h"
 #include "notation.h"
+#include "pgn.h"
 #include "platform.h"
 #include "search.h"
 #include "session.h"
@@ -133,9 +135,16 @@ bool handle_bench(const string_vector&) { return true; }
 bool handle_epd(const string_vector&) { return true; }
 bool handle_playself(const string_vector&) { return true; }
 bool handle_dumppawns(const string_vector&) { return true; }
-bool handle_dumppgn(const string_vector&) { return true; }
-bool handle_genpsq(const string_vector&) { return true; }
-bool handle_genmstats(const string_vector&) { return true; }
+
+bool handle_dumppgn(const string_vector&) { return cmd_dumppgn(); }
+
+// The PGN file is the first argument.
+bool handle_genpsq(const string_vector& tokens) {
+  return cmd_genpsq(string_vector(tokens.begin() + 1, tokens.end()));
+}
+bool handle_genmstats(const string_vector& tokens) {
+  return cmd_genmstats(string_vector(tokens.begin() + 1, tokens.end()));
+}
 
 // ---- The game ----
 

@@ -212,6 +212,14 @@ def main():
     out2, _, _ = run_batch(binary, ["hash"])
     f.equal(out2.splitlines()[:1], h[:1], "the same hash on every run")
 
+    # The PGN tools are reached from the table: each says why it cannot run
+    # without a readable file, and the session goes on.
+    for command in ("genpsq", "genmstats", "genpsq no-such-file.pgn", "genmstats no-such-file.pgn"):
+        out, _, rc = run_batch(binary, [command, "fen"])
+        lines = out.splitlines()
+        f.check(len(lines) >= 2 and lines[-1] == START and rc == 0,
+                "%s: a message, then the next command: %r" % (command, lines))
+
     # Errors of the console never end the program before the end of input.
     out, err, rc = run_batch(binary, ["setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "fen"])
     f.equal((out.splitlines(), rc), (["4k3/8/8/8/8/8/8/4K3 w - - 0 1"], 0), "a bare-kings position")
