@@ -214,7 +214,8 @@ def main():
 
     # The PGN tools are reached from the table: each says why it cannot run
     # without a readable file, and the session goes on.
-    for command in ("genpsq", "genmstats", "genpsq no-such-file.pgn", "genmstats no-such-file.pgn"):
+    for command in ("genpsq", "genmstats", "genpsq no-such-file.pgn",
+                    "genmstats no-such-file.pgn"):
         out, _, rc = run_batch(binary, [command, "fen"])
         lines = out.splitlines()
         f.check(len(lines) >= 2 and lines[-1] == START and rc == 0,
