@@ -202,10 +202,10 @@ def ponder_then_user_move(f, e):
     f.check(got[-1].startswith("move "), "and after easy: %r" % got[-1:])
 
 
-SCENARIOS = [ponder_then_user_move, apply_stops_the_engine, white_and_black_hand_over_the_move, handshake, engine_replies_once, force_gives_no_reply, go_and_playother,
-             fifty_move_result, clock_above_hundred_plays_on, user_mates, fifty_move_beats_mate,
+SCENARIOS = [handshake, engine_replies_once, force_gives_no_reply, go_and_playother,
+             white_and_black_hand_over_the_move, apply_stops_the_engine, fifty_move_result, clock_above_hundred_plays_on, user_mates, fifty_move_beats_mate,
              illegal_user_moves, interrupted_search, time_booking, moves_remaining_wraps,
-             ponder_after_setboard]
+             ponder_after_setboard, ponder_then_user_move]
 
 
 def main():
