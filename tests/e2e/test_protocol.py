@@ -79,6 +79,17 @@ def fifty_move_result(f, e):
     f.equal(moves_in(e.quiet_for(0.4)), [], "no move after the game ended")
 
 
+def game_goes_on_after_a_draw(f, e):
+    # The user's move reaches the hundredth half-move; moves made after the
+    # result (in force mode, then by the engine) are still played.
+    e.send("new", "setboard " + FIFTY, "usermove a1a2")
+    f.equal(e.sync(), ["1/2-1/2 {Draw}"], "the user's move ends the game")
+    e.send("force", "usermove h8h7", "go")
+    got = e.read_until(lambda l: l.startswith("move ") or is_result(l))
+    f.check(got[-1].startswith("move "), "the engine plays on after the result: %r" % got)
+    f.equal([l for l in e.sync() if is_result(l)], [], "no second result")
+
+
 def clock_above_hundred_plays_on(f, e):
     e.send("new", "force", "setboard 7k/8/8/8/8/8/8/K5R1 w - - 150 80", "go")
     got = e.read_until(lambda l: l.startswith("move "))
@@ -203,9 +214,10 @@ def ponder_then_user_move(f, e):
 
 
 SCENARIOS = [handshake, engine_replies_once, force_gives_no_reply, go_and_playother,
-             white_and_black_hand_over_the_move, apply_stops_the_engine, fifty_move_result, clock_above_hundred_plays_on, user_mates, fifty_move_beats_mate,
-             illegal_user_moves, interrupted_search, time_booking, moves_remaining_wraps,
-             ponder_after_setboard, ponder_then_user_move]
+             white_and_black_hand_over_the_move, apply_stops_the_engine, fifty_move_result,
+             game_goes_on_after_a_draw, clock_above_hundred_plays_on, user_mates,
+             fifty_move_beats_mate, illegal_user_moves, interrupted_search, time_booking,
+             moves_remaining_wraps, ponder_after_setboard, ponder_then_user_move]
 
 
 def main():
