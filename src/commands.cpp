@@ -4,6 +4,7 @@
 // in the protocol's "Error (...): ..." form and leave the state alone.
 #include "commands.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <iomanip>
@@ -224,7 +225,10 @@ bool handle_sd(const string_vector& tokens) {
 
 bool handle_time(const string_vector& tokens) {
   if (!has_arguments(tokens, 1)) return true;
-  Session::engine.set_time_remaining(clamp_to_int32(int64_t(to_int(tokens[1])) * 10));
+  // A clock that has run out can be sent as a negative time: that is no
+  // time left, not an unset clock.
+  const int64_t ms = std::max<int64_t>(0, int64_t(to_int(tokens[1])) * 10);
+  Session::engine.set_time_remaining(clamp_to_int32(ms));
   return true;
 }
 

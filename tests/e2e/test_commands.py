@@ -140,6 +140,7 @@ CASES = [
     ("st after level keeps the depth limit", ["sd 7", "level 40 5 0", "st 5", "dtc"],
      dtc("EXACT", fixed_time=5000, fixed_depth=7)),
     ("time is in centiseconds", ["time 6000", "dtc"], dtc("EXACT", time_remaining=60000)),
+    ("a negative time is an empty clock", ["time -50", "dtc"], dtc("EXACT", time_remaining=0)),
     ("numbers read by their leading digits", ["st 3abc", "sd x", "dtc"],
      dtc("EXACT", fixed_time=3000, fixed_depth=0)),
     ("new resets the time control", ["level 40 5 0", "sd 4", "new", "dtc"], dtc("EXACT")),
