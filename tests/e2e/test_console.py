@@ -30,7 +30,12 @@ def read_until(fd, marker, deadline):
 
 def main():
     binary = sys.argv[1]
-    pid, fd = pty.fork()
+    try:
+        pid, fd = pty.fork()
+    except OSError as error:
+        # A machine without pseudo-terminals cannot show console mode.
+        print("skipped: no pseudo-terminal (%s)" % error)
+        return
     if pid == 0:
         os.execv(binary, [binary])
     deadline = time.monotonic() + TIMEOUT
