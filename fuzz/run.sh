@@ -25,11 +25,12 @@ build=${FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 [ "$jobs" -gt 6 ] && jobs=6
 
+mkdir -p "$build"
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="${CXX:-clang++}" -DCMAKE_BUILD_TYPE=Debug \
-  -DTREVLIN_FUZZ=ON -DTREVLIN_TESTS=OFF >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" --target fuzz_targets -j "$jobs" >"$build.build.log" 2>&1 ||
-  { cat "$build.build.log"; exit 1; }
+  -DTREVLIN_FUZZ=ON -DTREVLIN_TESTS=OFF >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log"; exit 1; }
+cmake --build "$build" --target fuzz_targets -j "$jobs" >"$build/build.log" 2>&1 ||
+  { cat "$build/build.log"; exit 1; }
 
 if [ $# -gt 0 ]; then
   targets=("$@")
