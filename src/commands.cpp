@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "eval.h"
+#include "gentables.h"
 #include "learning.h"
 #include "notation.h"
 #include "pgn.h"
@@ -184,15 +185,29 @@ bool handle_force(const string_vector&) {
   return true;
 }
 
-bool handle_white(const string_vector&) {
-  Session::board.set_color(WHITE);
-  Session::engine_color = BLACK;
+// WHITE and BLACK hand the move to a side.  A side in check cannot hand it
+// over (the other side could then take its king), and the en-passant square
+// belongs to the move just played, so it goes with the turn.
+bool hand_move_to(Color c, const string_vector& tokens) {
+  Board& b = Session::board;
+  if (c == b.to_move) return true;
+  if (b.in_check(b.to_move)) {
+    std::fprintf(Session::out, "Error (the side to move is in check): %s\n", tokens[0].c_str());
+    return false;
+  }
+  b.hash ^= zobrist_ep_keys[b.en_passant] ^ zobrist_ep_keys[0];
+  b.en_passant = 0;
+  b.set_color(c);
   return true;
 }
 
-bool handle_black(const string_vector&) {
-  Session::board.set_color(BLACK);
-  Session::engine_color = WHITE;
+bool handle_white(const string_vector& tokens) {
+  if (hand_move_to(WHITE, tokens)) Session::engine_color = BLACK;
+  return true;
+}
+
+bool handle_black(const string_vector& tokens) {
+  if (hand_move_to(BLACK, tokens)) Session::engine_color = WHITE;
   return true;
 }
 
