@@ -1,7 +1,10 @@
 // Rewriting of command lines for the fuzz targets that run commands: the
-// commands that never return or read files are left out, and every depth
-// and time argument is capped, so that one input stays a matter of
-// milliseconds.  Everything else of a line is passed on as it came.
+// commands that never return or read files are left out, and the depth
+// arguments of the commands that count or search right away are capped, so
+// that one input stays a matter of milliseconds.  Everything else of a line
+// is passed on as it came: time and depth settings (ST, SD, TIME, LEVEL)
+// keep their values, huge and negative ones included, because the session
+// target holds the engine's own searches to a few plies itself.
 #ifndef TREVLIN_FUZZ_COMMANDS_H
 #define TREVLIN_FUZZ_COMMANDS_H
 
@@ -94,28 +97,6 @@ inline std::string capped_line(const std::string& line) {
       tokens.resize(2), tokens[1] = std::to_string(SEARCH_CAP);
     else
       cap_number(tokens[1], SEARCH_CAP);
-  } else if (word == "SD") {
-    if (tokens.size() < 2) return line;
-    cap_number(tokens[1], SEARCH_CAP);
-  } else if (word == "ST") {
-    if (tokens.size() < 2) return line;
-    cap_number(tokens[1], 1);
-  } else if (word == "TIME" || word == "OTIM") {
-    if (tokens.size() < 2) return line;
-    cap_number(tokens[1], 100);
-  } else if (word == "LEVEL") {
-    if (tokens.size() < 4) return line;
-    // Base time: minutes, or minutes:seconds; at most a second.
-    std::string& base = tokens[2];
-    const size_t colon = base.find(':');
-    if (colon == std::string::npos) {
-      if (to_int(base) > 0) base = "0:01";
-    } else {
-      std::string seconds = base.substr(colon + 1);
-      cap_number(seconds, 1);
-      base = "0:" + seconds;
-    }
-    cap_number(tokens[3], 1);
   } else if (word == "EPD") {
     cap_epd_tokens(tokens);
   } else {

@@ -4,9 +4,10 @@
 // position; a command that is not about the position leaves it alone, a
 // bad position or move changes nothing, and every move the engine plays is
 // a legal move of the position it was given.  Lines of the commands that
-// never return or read files are left out and depth and time arguments are
-// capped (fuzz_commands.h); the engine's own searches are held to a few
-// plies.
+// never return or read files are left out and the depths of PERFT, DIV,
+// BENCH and EPD are capped (fuzz_commands.h); the engine's own searches are
+// held to a few plies by a depth limit around the idle step, so time
+// settings of any size can stay as they come.
 #include <unistd.h>
 
 #include <set>
