@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The Windows smoke test: cross-builds the 32-bit console program (the one
+# that is shipped) and the same sources as a 64-bit program, checks that the
+# 32-bit .exe needs no compiler runtime DLL, and runs the protocol smoke test
+# under Wine on every build that this Wine can run (a 64-bit-only Wine runs
+# the 64-bit build; with wine32 installed the 32-bit build runs too).
+#
+# usage: tests/windows/smoke.sh [BUILD_ROOT]
+#   BUILD_ROOT (default: the source tree) receives build-win32/ and build-win64/.
+# Needs: g++-mingw-w64-i686, g++-mingw-w64-x86-64, wine, wine64, cmake, python3.
+# Exits non-zero on failure.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+build_root=${1:-$source_dir}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+fail() {
+  echo "windows smoke: $*" >&2
+  exit 1
+}
+
+for tool in cmake python3 i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix wine wineserver; do
+  command -v "$tool" >/dev/null 2>&1 || fail "$tool not found (install g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64)"
+done
+
+build() {  # build DIR TOOLCHAIN
+  cmake -S "$source_dir" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/$2" \
+        -DCMAKE_BUILD_TYPE=Release >"$1.configure.log" 2>&1 \
+    || { cat "$1.configure.log"; fail "configure of $1 failed"; }
+  cmake --build "$1" -j"$jobs" || fail "build of $1 failed"
+}
+
+win32=$build_root/build-win32
+win64=$build_root/build-win64
+build "$win32" mingw-i686.cmake
+build "$win64" mingw-x86_64.cmake
+
+# The shipped program: a 32-bit console executable that imports system DLLs
+# only (no libstdc++, libgcc or winpthread DLL beside it).
+header=$(i686-w64-mingw32-objdump -f "$win32/trevlin.exe")
+grep -q 'file format pei-i386' <<<"$header" || fail "build-win32/trevlin.exe is not a 32-bit PE file"
+private=$(i686-w64-mingw32-objdump -p "$win32/trevlin.exe")
+grep -q 'Subsystem.*(Windows CUI)' <<<"$private" || fail "build-win32/trevlin.exe is not a console program"
+dlls=$(sed -n 's/.*DLL Name: //p' <<<"$private" | tr 'A-Z' 'a-z' | sort -u)
+echo "windows smoke: build-win32/trevlin.exe imports: $(echo $dlls)"
+for dll in $dlls; do
+  case $dll in
+    kernel32.dll|msvcrt.dll|user32.dll|advapi32.dll|ws2_32.dll|api-ms-win-*) ;;
+    *) fail "build-win32/trevlin.exe needs $dll: it must be linked statically" ;;
+  esac
+done
+
+# A fresh Wine prefix for this run, removed at the end.
+scratch=$(mktemp -d)
+export WINEPREFIX=$scratch/prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installer dialogs
+unset DISPLAY
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+wine wineboot -i >"$scratch/wineboot.log" 2>&1 || { cat "$scratch/wineboot.log"; fail "wineboot failed"; }
+wineserver -w >/dev/null 2>&1 || true
+
+ran=0
+for dir in "$win64" "$win32"; do
+  # A build this Wine cannot run prints nothing and still exits 0, so ask the
+  # relay for its usage line instead of trusting the exit code.
+  usage=$(wine "$dir/pipe_relay.exe" 2>&1 || true)
+  if ! grep -q 'usage: pipe_relay' <<<"$usage"; then
+    echo "windows smoke: this Wine cannot run $(basename "$dir") programs: skipped"
+    continue
+  fi
+  echo "windows smoke: running $(basename "$dir")/trevlin.exe under Wine"
+  engine=$(winepath -w "$dir/trevlin.exe" 2>/dev/null) || engine=$dir/trevlin.exe
+  python3 "$here/smoke_driver.py" wine "$dir/pipe_relay.exe" "$engine" \
+    || fail "$(basename "$dir"): smoke test failed"
+  ran=$((ran + 1))
+done
+[ "$ran" -gt 0 ] || fail "Wine ran none of the builds"
+echo "windows smoke: $ran build(s) passed"
