@@ -26,9 +26,10 @@ for tool in cmake python3 i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posi
 done
 
 build() {  # build DIR TOOLCHAIN
+  mkdir -p "$1"
   cmake -S "$source_dir" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/$2" \
-        -DCMAKE_BUILD_TYPE=Release >"$1.configure.log" 2>&1 \
-    || { cat "$1.configure.log"; fail "configure of $1 failed"; }
+        -DCMAKE_BUILD_TYPE=Release >"$1/configure.log" 2>&1 \
+    || { cat "$1/configure.log"; fail "configure of $1 failed"; }
   cmake --build "$1" -j"$jobs" || fail "build of $1 failed"
 }
 
@@ -79,7 +80,7 @@ for dir in "$win64" "$win32"; do
   fi
   echo "windows smoke: running $(basename "$dir")/trevlin.exe under Wine"
   engine=$(winepath -w "$dir/trevlin.exe" 2>/dev/null) || engine=$dir/trevlin.exe
-  python3 "$here/smoke_driver.py" wine "$dir/pipe_relay.exe" "$engine" \
+  python3 -B "$here/smoke_driver.py" wine "$dir/pipe_relay.exe" "$engine" \
     || fail "$(basename "$dir"): smoke test failed"
   ran=$((ran + 1))
 done
