@@ -66,8 +66,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wine wineboot -i >"$scratch/wineboot.log" 2>&1 || { cat "$scratch/wineboot.log"; fail "wineboot failed"; }
-wineserver -w >/dev/null 2>&1 || true
+# Making a prefix now and then fails on a loaded machine ("could not load
+# kernel32.dll"): start again from nothing, a few times.
+booted=0
+for attempt in 1 2 3; do
+  if wine wineboot -i >"$scratch/wineboot.log" 2>&1; then
+    wineserver -w >/dev/null 2>&1 || true
+    if [ -e "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
+      booted=1
+      break
+    fi
+  fi
+  echo "windows smoke: making the Wine prefix failed (attempt $attempt):"
+  cat "$scratch/wineboot.log"
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+done
+[ "$booted" = 1 ] || fail "no usable Wine prefix"
 
 ran=0
 for dir in "$win64" "$win32"; do

@@ -36,8 +36,8 @@ class Engine:
     @staticmethod
     def _read(stream, out):
         for raw in iter(stream.readline, b""):
-            out.put(raw.decode("latin-1").rstrip("\r\n"))
-        out.put(None)
+            out.put((time.monotonic(), raw.decode("latin-1").rstrip("\r\n")))
+        out.put((time.monotonic(), None))
 
     def _drain(self):
         for raw in iter(self.proc.stderr.readline, b""):
@@ -51,7 +51,8 @@ class Engine:
         self.proc.stdin.close()
 
     def expect(self, pattern, timeout, what):
-        """Waits for a line that matches the regular expression; returns it."""
+        """Waits for a line that matches the regular expression; returns it
+        with the time it was read."""
         regex = re.compile(pattern)
         deadline = time.monotonic() + timeout
         while True:
@@ -59,21 +60,21 @@ class Engine:
             if left <= 0:
                 raise Failure("%s: no line matching %r within %.0f s" % (what, pattern, timeout))
             try:
-                line = self.lines.get(timeout=left)
+                when, line = self.lines.get(timeout=left)
             except queue.Empty:
                 continue
             if line is None:
                 raise Failure("%s: output ended before a line matching %r" % (what, pattern))
             self.seen.append(line)
             if regex.search(line):
-                return line
+                return when, line
 
     def expect_exact(self, lines, timeout, what):
         """The next lines must be exactly these."""
         for want in lines:
             deadline = time.monotonic() + timeout
             try:
-                got = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+                got = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))[1]
             except queue.Empty:
                 raise Failure("%s: waited in vain for %r" % (what, want))
             if got is None:
@@ -86,7 +87,7 @@ class Engine:
         deadline = time.monotonic() + timeout
         while True:
             try:
-                line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+                line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))[1]
             except queue.Empty:
                 raise Failure("%s: the program did not end" % what)
             if line is None:
@@ -142,7 +143,7 @@ def check_protocol(engine):
 
     engine.send("perft 4")
     for depth, count in ((1, 20), (2, 400), (3, 8902), (4, 197281)):
-        line = engine.expect(r"^perft \(%d\) =" % depth, REPLY_TIMEOUT, "perft 4")
+        line = engine.expect(r"^perft \(%d\) =" % depth, REPLY_TIMEOUT, "perft 4")[1]
         if not re.match(r"^perft \(%d\) = +%d, +\d+\.\d\d seconds$" % (depth, count), line):
             raise Failure("perft 4: wrong line %r" % line)
 
@@ -154,8 +155,8 @@ def check_protocol(engine):
     engine.send("st 1")
     engine.send("usermove e2e4")
     sent = time.monotonic()
-    engine.expect(r"^move [a-h][1-8][a-h][1-8][qrbn]?$", REPLY_TIMEOUT, "reply to e2e4")
-    took = time.monotonic() - sent
+    when = engine.expect(r"^move [a-h][1-8][a-h][1-8][qrbn]?$", REPLY_TIMEOUT, "reply to e2e4")[0]
+    took = when - sent
     print("smoke: reply with st 1 after %.2f s" % took)
     if took > 4.0:
         raise Failure("reply to e2e4 took %.2f s with st 1" % took)
@@ -170,9 +171,11 @@ def check_protocol(engine):
     time.sleep(1.0)
     engine.send("?")
     sent = time.monotonic()
-    engine.expect(r"^move [a-h][1-8][a-h][1-8][qrbn]?$", REPLY_TIMEOUT, "move now")
-    took = time.monotonic() - sent
+    when = engine.expect(r"^move [a-h][1-8][a-h][1-8][qrbn]?$", REPLY_TIMEOUT, "move now")[0]
+    took = when - sent
     print("smoke: '?' answered by a move after %.2f s" % took)
+    if took < 0:
+        raise Failure("the search with st 60 ended %.2f s before '?' was sent" % -took)
     if took > 10.0:
         raise Failure("'?' did not interrupt the search (%.2f s)" % took)
     engine.send("ping 2")
