@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The Windows smoke test: cross-builds the 32-bit console program (the one
 # that is shipped) and the same sources as a 64-bit program, checks that the
-# 32-bit .exe needs no compiler runtime DLL, and runs the protocol smoke test
-# under Wine on every build that this Wine can run (a 64-bit-only Wine runs
-# the 64-bit build; with wine32 installed the 32-bit build runs too).
+# 32-bit .exe needs no compiler runtime DLL, and runs two checks under Wine on
+# every build that this Wine can run (a 64-bit-only Wine runs the 64-bit
+# build; with wine32 installed the 32-bit build runs too):
+#   smoke_driver.py    the engine behind a real Windows pipe (pipe_relay.exe),
+#                      as under a graphical interface;
+#   console_driver.py  the engine in Wine's console, inside a tmux pane.
 #
 # usage: tests/windows/smoke.sh [BUILD_ROOT]
 #   BUILD_ROOT (default: the source tree) receives build-win32/ and build-win64/.
-# Needs: g++-mingw-w64-i686, g++-mingw-w64-x86-64, wine, wine64, cmake, python3.
+# Needs: g++-mingw-w64-i686, g++-mingw-w64-x86-64, wine, wine64, tmux, cmake,
+# python3.
 # Exits non-zero on failure.
 set -euo pipefail
 
@@ -21,8 +25,8 @@ fail() {
   exit 1
 }
 
-for tool in cmake python3 i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix wine wineserver; do
-  command -v "$tool" >/dev/null 2>&1 || fail "$tool not found (install g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64)"
+for tool in cmake python3 tmux i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix wine wineserver; do
+  command -v "$tool" >/dev/null 2>&1 || fail "$tool not found (install g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 tmux)"
 done
 
 build() {  # build DIR TOOLCHAIN
@@ -86,19 +90,30 @@ done
 [ "$booted" = 1 ] || fail "no usable Wine prefix"
 
 ran=0
+passed=0
+run_check() {  # run_check LABEL COMMAND...: runs one driver, adds up its count
+  local label=$1 log=$scratch/check.log status=0
+  shift
+  "$@" 2>&1 | tee "$log" || status=$?
+  local count
+  count=$(sed -n 's/^windows-[a-z]*: \([0-9]*\) passed, 0 failed$/\1/p' "$log" | tail -1)
+  [ "$status" = 0 ] && [ -n "$count" ] || fail "$label failed"
+  passed=$((passed + count))
+}
 for dir in "$win64" "$win32"; do
+  name=$(basename "$dir")
   # A build this Wine cannot run prints nothing and still exits 0, so ask the
   # relay for its usage line instead of trusting the exit code.
   usage=$(wine "$dir/pipe_relay.exe" 2>&1 || true)
   if ! grep -q 'usage: pipe_relay' <<<"$usage"; then
-    echo "windows smoke: this Wine cannot run $(basename "$dir") programs: skipped"
+    echo "windows smoke: this Wine cannot run $name programs: skipped"
     continue
   fi
-  echo "windows smoke: running $(basename "$dir")/trevlin.exe under Wine"
+  echo "windows smoke: running $name/trevlin.exe under Wine"
   engine=$(winepath -w "$dir/trevlin.exe" 2>/dev/null) || engine=$dir/trevlin.exe
-  python3 -B "$here/smoke_driver.py" wine "$dir/pipe_relay.exe" "$engine" \
-    || fail "$(basename "$dir"): smoke test failed"
+  run_check "$name pipe test" python3 -B "$here/smoke_driver.py" wine "$dir/pipe_relay.exe" "$engine"
+  run_check "$name console test" python3 -B "$here/console_driver.py" wine "$engine"
   ran=$((ran + 1))
 done
 [ "$ran" -gt 0 ] || fail "Wine ran none of the builds"
-echo "windows smoke: $ran build(s) passed"
+echo "windows: $passed passed, 0 failed"

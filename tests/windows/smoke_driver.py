@@ -36,15 +36,21 @@ class Engine:
     @staticmethod
     def _read(stream, out):
         for raw in iter(stream.readline, b""):
-            out.put((time.monotonic(), raw.decode("latin-1").rstrip("\r\n")))
+            # One line end, LF or CRLF, comes off; a stray CR before it stays.
+            line = raw.decode("latin-1")
+            if line.endswith("\n"):
+                line = line[:-1]
+            if line.endswith("\r"):
+                line = line[:-1]
+            out.put((time.monotonic(), line))
         out.put((time.monotonic(), None))
 
     def _drain(self):
         for raw in iter(self.proc.stderr.readline, b""):
             self.errors.append(raw.decode("latin-1").rstrip("\r\n"))
 
-    def send(self, text):
-        self.proc.stdin.write((text + "\n").encode())
+    def send(self, text, end="\n"):
+        self.proc.stdin.write((text + end).encode())
         self.proc.stdin.flush()
 
     def close_input(self):
@@ -114,8 +120,9 @@ def check_before_xboard(engine):
     expect_banner(engine)
     engine.send("perft 2")
     engine.expect(r"perft \(2\) =\s+400, ", REPLY_TIMEOUT, "perft 2 before xboard")
-    # The idle loop must notice the next line on the pipe by itself.
-    engine.send("ping 0")
+    # The idle loop must notice the next line on the pipe by itself.  A
+    # Windows interface may end its lines in CRLF.
+    engine.send("ping 0", end="\r\n")
     engine.expect(r"pong 0$", REPLY_TIMEOUT, "ping before xboard")
     engine.close_input()
     engine.expect_end(REPLY_TIMEOUT, "end of input")
@@ -181,8 +188,9 @@ def check_protocol(engine):
     engine.send("ping 2")
     engine.expect(r"^pong 2$", REPLY_TIMEOUT, "ping after move now")
 
-    engine.send("quit")
-    engine.expect_end(REPLY_TIMEOUT, "quit")
+    # An interface that goes away closes the pipe: the engine must end.
+    engine.close_input()
+    engine.expect_end(REPLY_TIMEOUT, "end of input after xboard")
     greeting = next(i for i, line in enumerate(engine.seen) if "tellicsnoalias set" in line)
     for line in engine.seen[greeting + 1:]:
         if line.startswith(">"):
@@ -211,7 +219,7 @@ def main():
             failed += 1
         finally:
             engine.kill()
-    print("windows smoke: %d passed, %d failed" % (passed, failed))
+    print("windows-pipe: %d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 
 
