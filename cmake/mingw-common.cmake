@@ -12,7 +12,10 @@ set(CMAKE_C_COMPILER ${TREVLIN_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TREVLIN_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${TREVLIN_MINGW_TRIPLET}-windres)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The main thread's stack on Windows is 1 MiB unless the program asks for
+# more, against 8 MiB on Linux; the search recurses up to its full depth
+# with a board and a move list on every frame, so reserve 16 MiB.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--stack,16777216")
 
 # Look for libraries and headers of the target only, programs of the host.
 set(CMAKE_FIND_ROOT_PATH /usr/${TREVLIN_MINGW_TRIPLET})
