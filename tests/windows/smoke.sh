@@ -31,6 +31,8 @@ done
 
 build() {  # build DIR TOOLCHAIN
   mkdir -p "$1"
+  # The toolchain's flags enter the cache at the first configure only.
+  rm -f "$1/CMakeCache.txt"
   cmake -S "$source_dir" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/$2" \
         -DCMAKE_BUILD_TYPE=Release >"$1/configure.log" 2>&1 \
     || { cat "$1/configure.log"; fail "configure of $1 failed"; }
@@ -48,6 +50,9 @@ header=$(i686-w64-mingw32-objdump -f "$win32/trevlin.exe")
 grep -q 'file format pei-i386' <<<"$header" || fail "build-win32/trevlin.exe is not a 32-bit PE file"
 private=$(i686-w64-mingw32-objdump -p "$win32/trevlin.exe")
 grep -q 'Subsystem.*(Windows CUI)' <<<"$private" || fail "build-win32/trevlin.exe is not a console program"
+# The search recurses deeper than the 1 MiB default stack of Windows allows.
+grep -qE 'SizeOfStackReserve[[:space:]]+0*1000000$' <<<"$private" \
+  || fail "build-win32/trevlin.exe does not reserve a 16 MiB stack"
 dlls=$(sed -n 's/.*DLL Name: //p' <<<"$private" | tr 'A-Z' 'a-z' | sort -u)
 echo "windows smoke: build-win32/trevlin.exe imports: $(echo $dlls)"
 for dll in $dlls; do
