@@ -36,7 +36,12 @@ build() {  # build DIR TOOLCHAIN
   cmake -S "$source_dir" -B "$1" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/$2" \
         -DCMAKE_BUILD_TYPE=Release >"$1/configure.log" 2>&1 \
     || { cat "$1/configure.log"; fail "configure of $1 failed"; }
-  cmake --build "$1" -j"$jobs" || fail "build of $1 failed"
+  cmake --build "$1" -j"$jobs" >"$1/build.log" 2>&1 \
+    || { cat "$1/build.log"; fail "build of $1 failed"; }
+  if grep -q 'warning:' "$1/build.log"; then
+    grep -A3 'warning:' "$1/build.log"
+    echo "windows smoke: $(basename "$1") builds with warnings"
+  fi
 }
 
 win32=$build_root/build-win32
