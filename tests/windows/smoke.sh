@@ -99,7 +99,6 @@ for attempt in 1 2 3; do
 done
 [ "$booted" = 1 ] || fail "no usable Wine prefix"
 
-ran=0
 passed=0
 run_check() {  # run_check LABEL COMMAND...: runs one driver, adds up its count
   local label=$1 log=$scratch/check.log status=0
@@ -116,14 +115,14 @@ for dir in "$win64" "$win32"; do
   # relay for its usage line instead of trusting the exit code.
   usage=$(wine "$dir/pipe_relay.exe" 2>&1 || true)
   if ! grep -q 'usage: pipe_relay' <<<"$usage"; then
-    echo "windows smoke: this Wine cannot run $name programs: skipped"
+    # wine64 is required; 32-bit programs need wine32 besides.
+    [ "$dir" = "$win32" ] || fail "Wine cannot run $name programs: $usage"
+    echo "windows smoke: this Wine cannot run $name programs (no wine32): skipped"
     continue
   fi
   echo "windows smoke: running $name/trevlin.exe under Wine"
   engine=$(winepath -w "$dir/trevlin.exe" 2>/dev/null) || engine=$dir/trevlin.exe
   run_check "$name pipe test" python3 -B "$here/smoke_driver.py" wine "$dir/pipe_relay.exe" "$engine"
   run_check "$name console test" python3 -B "$here/console_driver.py" wine "$engine"
-  ran=$((ran + 1))
 done
-[ "$ran" -gt 0 ] || fail "Wine ran none of the builds"
 echo "windows: $passed passed, 0 failed"
