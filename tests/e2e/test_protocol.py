@@ -135,6 +135,13 @@ def interrupted_search(f, e):
     moves = [i for i, l in enumerate(got) if l.startswith("move ")]
     f.check(len(moves) == 1 and moves[0] < len(got) - 1,
             "a pending line ends the search: one move line before the pong, got %r" % got)
+    # "?" asks for the move at once in the same way.
+    e.send("usermove g1f3")
+    e.sync()
+    time.sleep(0.5)
+    e.send("?")
+    got = e.read_until(lambda l: l.startswith("move ") or l.startswith("Illegal"), timeout=60)
+    f.check(got[-1].startswith("move "), "? ends the search: %r" % got[-1:])
 
 
 def time_booking(f, e):
