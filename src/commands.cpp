@@ -131,11 +131,10 @@ bool handle_testhashing(const string_vector&) {
   return true;
 }
 
-// Tools that other modules provide; silent until they are wired in.
-bool handle_bench(const string_vector&) { return true; }
-bool handle_epd(const string_vector&) { return true; }
-bool handle_playself(const string_vector&) { return true; }
-bool handle_dumppawns(const string_vector&) { return true; }
+bool handle_bench(const string_vector& tokens) { return bench(tokens); }
+bool handle_epd(const string_vector& tokens) { return epd_test(tokens); }
+bool handle_playself(const string_vector&) { return play_self(); }
+bool handle_dumppawns(const string_vector&) { return dump_pawns(); }
 
 bool handle_dumppgn(const string_vector&) { return cmd_dumppgn(); }
 
