@@ -3,6 +3,7 @@ results, time booking, and a line arriving while the engine thinks.
 
 Each scenario runs its own engine; ping/pong marks where a reply must have
 come.  Waits for a reply are bounded generously and never measure speed."""
+import concurrent.futures
 import os
 import sys
 import time
@@ -135,6 +136,13 @@ def interrupted_search(f, e):
     moves = [i for i, l in enumerate(got) if l.startswith("move ")]
     f.check(len(moves) == 1 and moves[0] < len(got) - 1,
             "a pending line ends the search: one move line before the pong, got %r" % got)
+    # "?" asks for the move at once in the same way.
+    e.send("usermove g1f3")
+    e.sync()
+    time.sleep(0.5)
+    e.send("?")
+    got = e.read_until(lambda l: l.startswith("move ") or l.startswith("Illegal"), timeout=60)
+    f.check(got[-1].startswith("move "), "? ends the search: %r" % got[-1:])
 
 
 def time_booking(f, e):
@@ -146,6 +154,20 @@ def time_booking(f, e):
     remaining = int(values.get("time_remaining", "-2"))
     f.check(0 <= remaining <= 60000, "time_remaining booked down from 60000: %d" % remaining)
     f.equal(values.get("moves_remaining", "").strip(), "39", "one move of 40 made")
+
+
+def level_without_a_clock(f, e):
+    # A control with no base time and no TIME since: the engine still moves,
+    # and its clock stays unset.
+    for level in ("level 40 0 0", "level 0 0 5"):
+        e.send("new", level, "usermove e2e4")
+        got = e.read_until(lambda l: l.startswith("move "))
+        f.equal(len(moves_in(got)), 1, level + ": the engine moves")
+        e.send("dtc")
+        got = e.read_until(lambda l: l.startswith("moves_remaining:"))
+        values = dict(l.split(":", 1) for l in got if ":" in l)
+        f.check(int(values.get("time_remaining", "0")) < 0,
+                level + ": the clock stays unset: %r" % values.get("time_remaining"))
 
 
 def moves_remaining_wraps(f, e):
@@ -217,22 +239,29 @@ SCENARIOS = [handshake, engine_replies_once, force_gives_no_reply, go_and_playot
              white_and_black_hand_over_the_move, apply_stops_the_engine, fifty_move_result,
              game_goes_on_after_a_draw, clock_above_hundred_plays_on, user_mates,
              fifty_move_beats_mate, illegal_user_moves, interrupted_search, time_booking,
+             level_without_a_clock,
              moves_remaining_wraps, ponder_after_setboard, ponder_then_user_move]
+
+
+def run_scenario(binary, f, scenario):
+    e = Engine(binary)
+    try:
+        scenario(f, e)
+    except AssertionError as err:
+        f.check(False, "%s: %s" % (scenario.__name__, err))
+    rc = e.close()
+    f.equal(rc, 0, scenario.__name__ + ": exit status")
+    noise = [l for l in e.errors if "runtime error" in l or "Sanitizer" in l]
+    f.equal(noise, [], scenario.__name__ + ": sanitizer reports")
 
 
 def main():
     binary = sys.argv[1]
     f = Failures()
-    for scenario in SCENARIOS:
-        e = Engine(binary)
-        try:
-            scenario(f, e)
-        except AssertionError as err:
-            f.check(False, "%s: %s" % (scenario.__name__, err))
-        rc = e.close()
-        f.equal(rc, 0, scenario.__name__ + ": exit status")
-        noise = [l for l in e.errors if "runtime error" in l or "Sanitizer" in l]
-        f.equal(noise, [], scenario.__name__ + ": sanitizer reports")
+    # Each scenario has its own engine; a few run side by side.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        for future in [pool.submit(run_scenario, binary, f, s) for s in SCENARIOS]:
+            future.result()
     f.finish()
 
 
