@@ -5,6 +5,8 @@
 #   ./build.sh build   release build only
 #   ./build.sh test    release build and AddressSanitizer + UndefinedBehavior-
 #                      Sanitizer build (build-sanitize/), the test suite in both
+#   ./build.sh windows the 32-bit Windows console program, cross-built with
+#                      MinGW-w64 (build-win32/trevlin.exe)
 #
 # Missing Debian packages are installed with apt-get when run as root;
 # otherwise the script names them and stops.
@@ -14,13 +16,14 @@ cd "$(dirname "$0")"
 PACKAGES=(g++ cmake make libboost-dev libgtest-dev python3)
 JOBS=$(nproc 2>/dev/null || echo 4)
 
-ensure_packages() {
+ensure_packages() {  # ensure_packages [extra packages...]
+  local wanted=("${PACKAGES[@]}" "$@")
   if ! command -v dpkg-query >/dev/null 2>&1; then
     # Not a Debian system: let CMake report what it cannot find.
     return 0
   fi
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
@@ -62,8 +65,13 @@ case "$mode" in
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTREVLIN_SANITIZE=ON
     (cd build-sanitize && ctest --output-on-failure -j "$JOBS")
     ;;
+  windows)
+    ensure_packages g++-mingw-w64-i686
+    build build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+    echo "built build-win32/trevlin.exe"
+    ;;
   *)
-    echo "usage: $0 [run|build|test]" >&2
+    echo "usage: $0 [run|build|test|windows]" >&2
     exit 2
     ;;
 esac
