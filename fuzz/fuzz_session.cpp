@@ -2,8 +2,9 @@
 // session one by one.  After every line, and after the engine's turn that
 // the idle loop would give it, the game position must be a sound chess
 // position; a command that is not about the position leaves it alone, a
-// bad position or move changes nothing, and every move the engine plays is
-// a legal move of the position it was given.  Lines of the commands that
+// bad position or move changes nothing, every move the engine plays is a
+// legal move of the position it was given, and its principal variations
+// (of the move and of pondering) are lines of legal moves.  Lines of the commands that
 // never return or read files are left out and the depths of PERFT, DIV,
 // BENCH and EPD are capped (fuzz_commands.h); the engine's own searches are
 // held to a few plies by a depth limit around the idle step, so time
@@ -114,6 +115,19 @@ void check_command_effect(const std::string& line, const Board& before, const st
   }
 }
 
+// A principal variation is a line of legal moves from its position.
+void check_line(const Board& start, const Move_Vector& line, const std::string& what,
+                const std::string& context) {
+  Board b = start;
+  for (unsigned i = 0; i < line.count; ++i) {
+    const Move m = line.move[i];
+    fuzz::require(fuzz::contains(fuzz::legal_moves(b), m),
+                  what + " holds a move that is not legal: " + b.to_calg(m) + " in " + b.to_fen(), context);
+    b.apply(m);
+    fuzz::check_position(b, context);
+  }
+}
+
 // The idle loop's call, with the engine's searches held to a few plies.
 // A move it makes must be written as a "move" line and be legal.
 void engine_turn(const std::string& context) {
@@ -124,6 +138,8 @@ void engine_turn(const std::string& context) {
   if (e.fixed_depth <= 0 || e.fixed_depth > fuzz::SEARCH_CAP) e.fixed_depth = fuzz::SEARCH_CAP;
   Session::work();
   e.fixed_depth = depth;
+  if (Session::engine.ponder_pv.count > 0)
+    check_line(Session::engine.ponder_board, Session::engine.ponder_pv, "the ponder variation", context);
   const std::string text = output_since(offset);
   size_t at = text.rfind("move ", std::string::npos);
   while (at != std::string::npos && at != 0 && text[at - 1] != '\n') at = text.rfind("move ", at - 1);
@@ -138,6 +154,7 @@ void engine_turn(const std::string& context) {
   Board expected = before;
   expected.apply(m);
   fuzz::require(same_position(expected, Session::board), "the engine's move line and position differ", context);
+  check_line(before, Session::pv, "the principal variation", context);
 }
 
 }  // namespace
