@@ -1,0 +1,682 @@
+#!/usr/bin/env python3
+"""Play an engine against a peer in xboard under a virtual X server and judge
+every game.
+
+    match.py ENGINE [--peer NAME] [--games N] [--tc TC] [--ponder]
+                    [--keep DIR] [--timeout SECONDS] [--quiet]
+
+ENGINE is the path of the engine under test (a program speaking protocol 2;
+a peer name such as fairymax works too, which is how the harness is checked
+without the engine).  It plays first in xboard, so it has White in the odd
+games and Black in the even ones.
+
+TC is one of
+  40/20       40 moves in 20 seconds (also 40/1:30, minutes:seconds)
+  5+0.1       5 seconds for the game plus 0.1 s a move
+  st=1        1 second a move
+
+Every game is classified from the PGN, the debug log and the engine's exit
+record: a result over the board (mate, resignation, draw by rule, by
+agreement or by xboard's adjudication), an illegal move, a time forfeit, a
+false claim, a crash or disconnect, or unfinished.  The lines the engine
+writes are checked as well: complaints about the GUI's commands ("Error",
+"Illegal move", "Unrecognized command"), program failures and text whose
+first word the GUI acts on but which is not well formed.
+
+Exit status: 0 when the engine under test had no fault and every game
+finished; 1 otherwise; 2 when the match could not be run at all.
+"""
+
+import argparse
+import json
+import math
+import os
+import re
+import select
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+WRAP = os.path.join(HERE, "engine_wrap.py")
+GAMES_DIR = "/usr/games"
+
+# Peer engines from the distribution: command, and for UCI engines the
+# options xboard hands to the adapter.
+PEERS = {
+    "fairymax": {"cmd": ["fairymax"]},
+    "hoichess": {"cmd": ["hoichess"]},
+    "phalanx": {"cmd": ["phalanx", "-x+", "-l-"]},
+    "sjeng": {"cmd": ["sjeng"]},
+    "stockfish": {"cmd": ["stockfish"], "uci": True,
+                  "options": "UCI_LimitStrength=true,UCI_Elo={elo},"
+                             "Move Overhead=100,Threads=1,Hash=16"},
+}
+
+
+# ---------------------------------------------------------------- time control
+
+class Time_Control:
+    """A time control as xboard takes it on its command line."""
+
+    def __init__(self, text):
+        self.text = text
+        self.moves = 0
+        self.base = 0.0
+        self.inc = 0.0
+        self.per_move = 0.0
+        m = re.fullmatch(r"(\d+)/([\d:.]+)", text)
+        if m:
+            self.moves = int(m.group(1))
+            self.base = parse_seconds(m.group(2))
+        elif re.fullmatch(r"[\d:.]+\+[\d.]+", text):
+            b, i = text.split("+")
+            self.base = parse_seconds(b)
+            self.inc = float(i)
+        elif re.fullmatch(r"st=[\d.]+", text):
+            self.per_move = float(text[3:])
+        else:
+            raise ValueError("time control %r: use 40/20, 5+0.1 or st=1" % text)
+        if self.moves <= 0 and self.base <= 0 and self.per_move <= 0 \
+                and self.inc <= 0:
+            raise ValueError("time control %r gives no time" % text)
+
+    def xboard_args(self):
+        if self.per_move:
+            return ["-st", fmt_num(self.per_move)]
+        args = ["-tc", clock_text(self.base)]
+        if self.moves:
+            args += ["-mps", str(self.moves)]
+        else:
+            args += ["-inc", fmt_num(self.inc)]
+        return args
+
+    def side_seconds(self, moves):
+        """The most clock time one side may use in a game of this length."""
+        if self.per_move:
+            return moves * self.per_move
+        if self.moves:
+            return math.ceil(moves / self.moves) * self.base
+        return self.base + moves * self.inc
+
+
+def parse_seconds(text):
+    if ":" in text:
+        m, s = text.split(":", 1)
+        return int(m or 0) * 60 + float(s or 0)
+    return float(text)
+
+
+def clock_text(seconds):
+    m, s = divmod(seconds, 60)
+    return "%d:%s" % (m, fmt_num(s).zfill(2))
+
+
+def fmt_num(x):
+    return ("%.3f" % x).rstrip("0").rstrip(".")
+
+
+# ---------------------------------------------------------------- processes
+
+def start_xvfb(log_path):
+    """Start a virtual X server on a free display; return (process, ':N')."""
+    if not shutil.which("Xvfb"):
+        raise RuntimeError("Xvfb is not installed")
+    r, w = os.pipe()
+    log = open(log_path, "ab")
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp",
+                             "-screen", "0", "1024x768x24"],
+                            pass_fds=(w,), stdout=log, stderr=log,
+                            start_new_session=True)
+    os.close(w)
+    log.close()
+    text = b""
+    deadline = time.time() + 20
+    while not text.endswith(b"\n") and time.time() < deadline:
+        ready, _, _ = select.select([r], [], [], 1)
+        if ready:
+            chunk = os.read(r, 64)
+            if not chunk:
+                break
+            text += chunk
+    os.close(r)
+    if not text.strip().isdigit():
+        stop(proc)
+        raise RuntimeError("Xvfb did not report a display")
+    return proc, ":" + text.strip().decode()
+
+
+def stop(proc, grace=3.0):
+    """End a process we started, and its process group."""
+    if proc is None or proc.poll() is not None:
+        return
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(proc.pid, sig)
+        except (ProcessLookupError, PermissionError):
+            try:
+                proc.send_signal(sig)
+            except ProcessLookupError:
+                return
+        try:
+            proc.wait(grace)
+            return
+        except subprocess.TimeoutExpired:
+            pass
+
+
+def resolve_program(cmd, env_path):
+    prog = cmd[0]
+    if os.sep in prog:
+        return os.path.abspath(prog) if os.access(prog, os.X_OK) else None
+    return shutil.which(prog, path=env_path)
+
+
+def engine_script(path, status_file, argv):
+    """A launcher without blanks in its own path: xboard splits its engine
+    command at blanks."""
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("#!/bin/sh\nexec %s %s %s %s\n" % (
+            shlex.quote(sys.executable), shlex.quote(WRAP),
+            shlex.quote(status_file), " ".join(shlex.quote(a) for a in argv)))
+    os.chmod(path, 0o755)
+
+
+def engine_spec(name, elo):
+    """(argv, uci, options) for a peer name or a program path."""
+    if name in PEERS:
+        p = PEERS[name]
+        return (list(p["cmd"]), p.get("uci", False),
+                p.get("options", "").format(elo=elo))
+    return shlex.split(name), False, ""
+
+
+# ---------------------------------------------------------------- one run
+
+def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
+               timeout=None, display=None, max_moves=None):
+    """Run one xboard match in the directory work; return the Run_Result.
+
+    first and second are engine names or paths (see engine_spec)."""
+    os.makedirs(work, exist_ok=True)
+    home = os.path.join(work, "home")
+    os.makedirs(home, exist_ok=True)
+    env = dict(os.environ)
+    env["HOME"] = home
+    env["PATH"] = GAMES_DIR + os.pathsep + env.get("PATH", "/usr/bin:/bin")
+    env.pop("XAUTHORITY", None)
+    result = Run_Result(work, games)
+
+    engines = []
+    for which, name in (("first", first), ("second", second)):
+        argv, uci, options = engine_spec(name, elo)
+        prog = resolve_program(argv, env["PATH"])
+        if prog is None:
+            raise RuntimeError("cannot start %s engine: %r not found or not "
+                               "executable" % (which, argv[0]))
+        argv[0] = prog
+        edir = os.path.join(work, which)
+        os.makedirs(edir, exist_ok=True)
+        status = os.path.join(work, which + ".status")
+        script = os.path.join(work, which + ".sh")
+        engine_script(script, status, argv)
+        engines.append((which, script, edir, uci, options))
+    if any(e[3] for e in engines) and not shutil.which("polyglot",
+                                                       path=env["PATH"]):
+        raise RuntimeError("polyglot is needed for UCI engines")
+    if not shutil.which("xboard", path=env["PATH"]):
+        raise RuntimeError("xboard is not installed")
+
+    pgn = os.path.join(work, "games.pgn")
+    dbg = os.path.join(work, "debug.log")
+    args = ["xboard", "-mg", str(games)]
+    for which, script, edir, uci, options in engines:
+        f = which[0]  # 'f' or 's'
+        args += ["-%scp" % f, script, "-%sd" % f, edir]
+        if uci:
+            args += ["-%sUCI" % f]
+        if options:
+            args += ["-%sOptions" % which, options]
+    args += tc.xboard_args()
+    args += ["-sgf", pgn, "-debug", "-nameOfDebugFile", dbg,
+             "-matchPause", "1000", "-autoCallFlag", "true",
+             "-testLegality", "true", "-testClaims", "true",
+             "-popupExitMessage", "false", "-saveSettingsOnExit", "false",
+             "-soundProgram", "", "-ponder" if ponder else "-xponder"]
+    if max_moves:
+        args += ["-adjudicateDrawMoves", str(max_moves)]
+    if timeout is None:
+        timeout = games * (2 * tc.side_seconds(max_moves or 150) + 20) + 20
+
+    xvfb = None
+    try:
+        if display is None:
+            xvfb, display = start_xvfb(os.path.join(work, "xvfb.log"))
+        env["DISPLAY"] = display
+        with open(os.path.join(work, "xboard.out"), "wb") as out:
+            t0 = time.time()
+            gui = subprocess.Popen(args, cwd=work, env=env, stdout=out,
+                                   stderr=subprocess.STDOUT,
+                                   stdin=subprocess.DEVNULL,
+                                   start_new_session=True)
+            out_path = os.path.join(work, "xboard.out")
+            while gui.poll() is None:
+                if time.time() - t0 > timeout:
+                    result.timed_out = True
+                    break
+                # An engine that cannot be started leaves xboard waiting on
+                # a dialog for ever.
+                with open(out_path, "rb") as f:
+                    if b"Failed to start" in f.read():
+                        result.start_failed = True
+                        break
+                time.sleep(0.5)
+            stop(gui)
+            result.seconds = time.time() - t0
+            result.gui_status = gui.returncode
+    finally:
+        stop(xvfb)
+    # Engines left behind by a GUI that was stopped: the wrappers are in
+    # the GUI's process group and went with it, but give their records a
+    # moment to be written.
+    time.sleep(0.2)
+    result.analyse()
+    return result
+
+
+# ---------------------------------------------------------------- analysis
+
+# The engine's lines that are plain protocol.
+PROTOCOL_OK = [
+    r"move [a-h][1-8][a-h][1-8][qrbnk]?",
+    r"feature( \w+=(\d+|\"[^\"]*\"))+",
+    r"pong \S+",
+    r"tellics(noalias)? .*", r"telluser .*", r"tellall .*",
+    r"tellopponent .*", r"tellothers .*",
+    r"(1-0|0-1|1/2-1/2) \{[^}]*\}",
+    r"resign", r"offer draw",
+    # thinking: ply score time nodes pv
+    r"\s*\d+[.&]?\s+-?\d+\s+\d+\s+\d+(\s.*)?",
+    r"#.*", r"\s*",
+]
+PROTOCOL_OK = [re.compile(p + r"\Z") for p in PROTOCOL_OK]
+
+# First words that the GUI acts on; a line starting with one of them that is
+# not in the list above may be misread.
+GUI_WORDS = {"move", "feature", "pong", "resign", "offer", "tellics",
+             "tellicsnoalias", "telluser", "tellall", "tellopponent",
+             "tellothers", "askuser", "hint:", "1-0", "0-1", "1/2-1/2", "*",
+             "setboard", "pause", "resume", "usermove", "result"}
+
+# Complaints about the GUI's commands, and program failures.
+COMPLAINT = re.compile(
+    r"(Error|error)\b|Illegal move|Unrecognized command|tellusererror"
+    r"|Caught exception|[Aa]ssert|Sanitizer|runtime error|Segmentation"
+    r"|core dumped|terminate called|Aborted")
+
+# The PGN's closing comment: what the game's end is called.
+END_KINDS = [
+    ("false claim", re.compile(r"false|claim", re.I)),
+    ("illegal", re.compile(r"illegal|invalid move", re.I)),
+    ("time", re.compile(r"on time|time forfeit|flag", re.I)),
+    ("disconnect", re.compile(r"disconnect|crash|terminated|exit|died", re.I)),
+]
+
+
+class Game:
+    def __init__(self, number):
+        self.number = number
+        self.tags = {}
+        self.result = None
+        self.reason = ""
+        self.plies = 0
+        self.kind = "unfinished"   # normal, illegal, time, false claim,
+        self.loser = None           # disconnect, crash, unfinished
+        self.subject_white = number % 2 == 1
+
+    def subject_score(self):
+        """Score of the first engine, or None."""
+        if self.result == "1/2-1/2":
+            return 0.5
+        if self.result == "1-0":
+            return 1.0 if self.subject_white else 0.0
+        if self.result == "0-1":
+            return 0.0 if self.subject_white else 1.0
+        return None
+
+
+class Run_Result:
+    def __init__(self, work, games):
+        self.work = work
+        self.wanted = games
+        self.games = []
+        self.timed_out = False
+        self.start_failed = False
+        self.seconds = 0.0
+        self.gui_status = None
+        self.status = {"first": [], "second": []}
+        self.lines = {"first": [], "second": []}
+        self.complaints = {"first": [], "second": []}
+        self.suspect = {"first": [], "second": []}
+        self.chatter = {"first": {}, "second": {}}
+        self.gui_notes = []
+        self.min_clock = {"first": None, "second": None}
+        self.names = {"first": None, "second": None}
+
+    # -- reading the files
+    def analyse(self):
+        path = os.path.join(self.work, "xboard.out")
+        if os.path.exists(path):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                self.gui_notes += ["xboard: " + l.rstrip() for l in f
+                                   if l.strip() and "final score" not in l]
+        self.read_status()
+        self.read_debug()
+        self.read_pgn()
+        self.judge()
+
+    def read_status(self):
+        for which in ("first", "second"):
+            path = os.path.join(self.work, which + ".status")
+            if os.path.exists(path):
+                with open(path, encoding="utf-8") as f:
+                    for line in f:
+                        try:
+                            self.status[which].append(json.loads(line))
+                        except ValueError:
+                            pass
+
+    def read_debug(self):
+        path = os.path.join(self.work, "debug.log")
+        if not os.path.exists(path):
+            return
+        line_re = re.compile(r"(\d+) ([<>])(first|second)\s?: ?(.*)")
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for raw in f:
+                raw = raw.rstrip("\n")
+                m = line_re.match(raw)
+                if not m:
+                    if re.search(r"[Ii]llegal|[Ff]alse|[Ee]rror|crash|"
+                                 r"terminated|\bexit", raw) and not \
+                            raw.startswith(("GameEnds(", "GE(",
+                                            "StartChildProcess")):
+                        self.gui_notes.append(raw)
+                    continue
+                stamp, way, which, text = m.groups()
+                if way == ">":
+                    t = re.match(r"time (-?\d+)$", text)
+                    if t:
+                        v = int(t.group(1))
+                        old = self.min_clock[which]
+                        self.min_clock[which] = v if old is None else min(old, v)
+                    continue
+                self.lines[which].append((int(stamp), text))
+                self.check_line(which, int(stamp), text)
+
+    def check_line(self, which, stamp, text):
+        entry = "%s <%s : %s" % (stamp, which, text)
+        if COMPLAINT.search(text) and not text.startswith("#"):
+            self.complaints[which].append(entry)
+            return
+        name = re.match(r'feature .*myname="([^"]*)"', text)
+        if name:
+            self.names[which] = name.group(1)
+        if any(p.match(text) for p in PROTOCOL_OK):
+            return
+        words = text.split()
+        if words and words[0].lower() in GUI_WORDS:
+            self.suspect[which].append(entry)
+            return
+        # Text the GUI ignores: kept by its shape, digits folded.
+        shape = re.sub(r"\d+", "N", " ".join(words[:3]))[:40]
+        self.chatter[which][shape] = self.chatter[which].get(shape, 0) + 1
+
+    def read_pgn(self):
+        path = os.path.join(self.work, "games.pgn")
+        text = ""
+        if os.path.exists(path):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        chunks = re.split(r"\n(?=\[Event )", text.strip()) if text.strip() \
+            else []
+        for i, chunk in enumerate(chunks[: self.wanted]):
+            g = Game(i + 1)
+            for k, v in re.findall(r'^\[(\w+) "(.*)"\]\s*$', chunk, re.M):
+                g.tags[k] = v
+            body = "\n".join(l for l in chunk.splitlines()
+                             if not l.startswith("["))
+            m = re.search(r"(\{[^}]*\})?\s*(1-0|0-1|1/2-1/2|\*)\s*$", body)
+            if m:
+                g.result = m.group(2)
+                g.reason = (m.group(1) or "{}")[1:-1].strip()
+            else:
+                g.result = g.tags.get("Result")
+            no_comments = re.sub(r"\{[^}]*\}", " ", body)
+            g.plies = len(re.findall(
+                r"(?<![.\w])(?:[KQRBN]?[a-h]?[1-8]?x?[a-h][1-8](?:=?[QRBN])?"
+                r"|O-O-O|O-O)[+#]?", no_comments))
+            if self.names["first"] and g.tags.get("White"):
+                g.subject_white = g.tags["White"] == self.names["first"]
+            self.games.append(g)
+        for n in range(len(self.games), self.wanted):
+            self.games.append(Game(n + 1))
+
+    # -- judging
+    def engine_end(self, which):
+        """'crash: ...' or 'disconnect: ...' when the engine ended before the
+        GUI asked it to, or ended badly; otherwise None."""
+        for st in self.status[which]:
+            if st.get("start_error"):
+                return "crash: could not start (%s)" % st["start_error"]
+            sig, rc = st.get("signal"), st.get("exit_code")
+            gui_sigs = st.get("gui_signals") or []
+            asked = st.get("quit_seen") or sig in gui_sigs
+            if sig and sig not in gui_sigs:
+                return "crash: killed by %s" % st.get("signal_name")
+            if rc not in (None, 0):
+                return "crash: exit status %s" % rc
+            if not asked and not self.timed_out:
+                if st.get("stdin_closed"):
+                    continue  # the GUI went away first
+                return "disconnect: ended with status %s before quit" % rc
+        return None
+
+    def judge(self):
+        ends = {w: self.engine_end(w) for w in ("first", "second")}
+        crashed = [w for w in ("first", "second") if ends[w]]
+        for g in self.games:
+            if g.result in (None, "*"):
+                g.kind = "unfinished"
+                if crashed:
+                    g.kind = ends[crashed[0]].split(":")[0]
+                    g.loser = crashed[0]
+                continue
+            g.kind = "normal"
+            for kind, pattern in END_KINDS:
+                if pattern.search(g.reason):
+                    g.kind = kind
+                    break
+            if g.result == "1/2-1/2" and g.kind in ("time", "disconnect"):
+                g.kind = "normal"  # e.g. flag fell but no mating material
+            if g.kind != "normal":
+                first_won = (g.result == "1-0") == g.subject_white
+                g.loser = "second" if first_won else "first"
+                if g.result == "1/2-1/2":
+                    g.loser = None
+            # xboard scores a crash as a loss on time: put it right.
+            if g.kind == "time" and g.loser and ends[g.loser]:
+                g.kind = ends[g.loser].split(":")[0]
+        # A crash that xboard never put into the PGN (the rest of the match
+        # abandoned): charge it to the first unfinished game.
+        for w in crashed:
+            if not any(g.loser == w and g.kind in ("crash", "disconnect")
+                       for g in self.games):
+                for g in self.games:
+                    if g.kind == "unfinished" or (g.kind == "time"
+                                                  and g.loser == w):
+                        g.kind, g.loser = ends[w].split(":")[0], w
+                        break
+                else:
+                    self.gui_notes.append("%s engine: %s" % (w, ends[w]))
+
+    # -- figures
+    def faults(self, which="first"):
+        """Problems charged to one engine: a list of texts."""
+        out = []
+        for g in self.games:
+            if g.kind not in ("normal", "unfinished") and g.loser == which:
+                out.append("game %d: %s (%s)" % (g.number, g.kind, g.reason))
+        end = self.engine_end(which)
+        if end and not any(g.loser == which and g.kind == end.split(":")[0]
+                           for g in self.games):
+            out.append(end)
+        out += ["complaint: " + c for c in self.complaints[which]]
+        out += ["suspect output: " + c for c in self.suspect[which]]
+        return out
+
+    def unfinished(self):
+        return [g for g in self.games if g.kind == "unfinished"]
+
+    def counts(self, which="first"):
+        c = {"illegal": 0, "time": 0, "false claim": 0, "crash": 0,
+             "disconnect": 0}
+        for g in self.games:
+            if g.loser == which and g.kind in c:
+                c[g.kind] += 1
+        return c
+
+    def score(self):
+        w = d = l = 0
+        for g in self.games:
+            s = g.subject_score()
+            if s == 1.0:
+                w += 1
+            elif s == 0.5:
+                d += 1
+            elif s == 0.0:
+                l += 1
+        return w, d, l
+
+
+def elo_estimate(w, d, l):
+    """(elo difference, 95% margin) from the first engine's view; None when
+    there are no games, inf at a clean sweep."""
+    n = w + d + l
+    if n == 0:
+        return None, None
+    s = (w + 0.5 * d) / n
+
+    def elo(p):
+        if p <= 0:
+            return -math.inf
+        if p >= 1:
+            return math.inf
+        return -400 * math.log10(1 / p - 1)
+
+    var = (w * (1 - s) ** 2 + d * (0.5 - s) ** 2 + l * s ** 2) / n
+    se = math.sqrt(var / n)
+    lo, hi = elo(s - 1.96 * se), elo(s + 1.96 * se)
+    margin = (hi - lo) / 2 if math.isfinite(hi - lo) else math.inf
+    return elo(s), margin
+
+
+def fmt_elo(e, m):
+    if e is None:
+        return "n/a"
+    if not math.isfinite(e):
+        return "%sinf" % ("+" if e > 0 else "-")
+    return "%+.0f +/- %s" % (e, "inf" if not math.isfinite(m) else "%.0f" % m)
+
+
+# ---------------------------------------------------------------- report
+
+def summary(result, first_label, second_label, tc, verbose=True):
+    out = []
+    w, d, l = result.score()
+    e, m = elo_estimate(w, d, l)
+    out.append("%s vs %s, %s: %d games in %.0f s" % (
+        first_label, second_label, tc.text, len(result.games), result.seconds))
+    out.append("score +%d =%d -%d  (%.1f/%d)  elo %s" % (
+        w, d, l, w + 0.5 * d, w + d + l, fmt_elo(e, m)))
+    for g in result.games:
+        colour = "white" if g.subject_white else "black"
+        out.append("  game %d (%s as %s): %s %s, %d plies%s" % (
+            g.number, first_label, colour, g.result or "*", g.kind, g.plies,
+            " {%s}" % g.reason if g.reason else ""))
+    if result.timed_out:
+        out.append("  the run was stopped at its time bound")
+    if result.start_failed:
+        out.append("  an engine could not be started")
+    for which, label in (("first", first_label), ("second", second_label)):
+        f = result.faults(which)
+        if f:
+            out.append("%s faults:" % label)
+            out += ["  " + x for x in f[:20]]
+            if len(f) > 20:
+                out.append("  ... %d more" % (len(f) - 20))
+        if verbose and result.chatter[which]:
+            top = sorted(result.chatter[which].items(), key=lambda kv: -kv[1])
+            out.append("%s other output (ignored by the GUI): %s" % (
+                label, "; ".join("%r x%d" % kv for kv in top[:8])))
+        if result.min_clock[which] is not None:
+            out.append("%s lowest clock reading: %.2f s" % (
+                label, result.min_clock[which] / 100))
+    if verbose and result.gui_notes:
+        out.append("GUI notes:")
+        out += ["  " + x for x in result.gui_notes[:10]]
+    return "\n".join(out)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("engine", help="engine under test (path or peer name)")
+    ap.add_argument("--peer", default="fairymax",
+                    help="opponent: %s, or a command" % ", ".join(PEERS))
+    ap.add_argument("--games", type=int, default=2)
+    ap.add_argument("--tc", default="40/20")
+    ap.add_argument("--elo", type=int, default=1800,
+                    help="strength of stockfish (UCI_Elo)")
+    ap.add_argument("--ponder", action="store_true")
+    ap.add_argument("--max-moves", type=int, default=0,
+                    help="adjudicate a draw after this many moves")
+    ap.add_argument("--timeout", type=float, default=None,
+                    help="bound for the whole run in seconds")
+    ap.add_argument("--keep", metavar="DIR",
+                    help="keep the logs in DIR (default: kept on failure)")
+    ap.add_argument("--quiet", action="store_true")
+    a = ap.parse_args()
+    try:
+        tc = Time_Control(a.tc)
+    except ValueError as exc:
+        print("match.py:", exc, file=sys.stderr)
+        return 2
+    engine = a.engine
+    if engine not in PEERS:
+        engine = shlex.quote(os.path.abspath(engine)) if os.path.exists(
+            engine) else engine
+    work = a.keep or tempfile.mkdtemp(prefix="gui-match-")
+    try:
+        result = run_xboard(work, engine, a.peer, a.games, tc, ponder=a.ponder,
+                            elo=a.elo, timeout=a.timeout,
+                            max_moves=a.max_moves or None)
+    except RuntimeError as exc:
+        print("match.py: cannot run the match:", exc, file=sys.stderr)
+        return 2
+    label = os.path.basename(a.engine)
+    print(summary(result, label, a.peer.split()[0], tc, verbose=not a.quiet))
+    bad = result.faults("first") or result.unfinished()
+    if bad:
+        print("FAILED; logs in", work)
+        return 1
+    if not a.keep:
+        shutil.rmtree(work, ignore_errors=True)
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
