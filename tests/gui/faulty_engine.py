@@ -80,7 +80,8 @@ def main():
                     out.write(b"Illegal move: e2e4\n")
         out.write(line)
         out.flush()
-    sys.exit(child.wait())
+    out.flush()
+    os._exit(child.wait() & 0xFF)
 
 
 if __name__ == "__main__":
