@@ -13,7 +13,7 @@ games and Black in the even ones.
 TC is one of
   40/20       40 moves in 20 seconds (also 40/1:30, minutes:seconds)
   5+0.1       5 seconds for the game plus 0.1 s a move
-  st=1        1 second a move
+  st=1        1 second a move (whole seconds: the protocol's st takes no fraction)
 
 Every game is classified from the PGN, the debug log and the engine's exit
 record: a result over the board (mate, resignation, draw by rule, by
@@ -77,8 +77,9 @@ class Time_Control:
             b, i = text.split("+")
             self.base = parse_seconds(b)
             self.inc = float(i)
-        elif re.fullmatch(r"st=[\d.]+", text):
-            self.per_move = float(text[3:])
+        elif re.fullmatch(r"st=\d+", text):
+            # The protocol's st takes whole seconds.
+            self.per_move = int(text[3:])
         else:
             raise ValueError("time control %r: use 40/20, 5+0.1 or st=1" % text)
         if self.moves <= 0 and self.base <= 0 and self.per_move <= 0 \
@@ -87,7 +88,7 @@ class Time_Control:
 
     def xboard_args(self):
         if self.per_move:
-            return ["-st", fmt_num(self.per_move)]
+            return ["-st", clock_text(self.per_move)]   # minutes:seconds
         args = ["-tc", clock_text(self.base)]
         if self.moves:
             args += ["-mps", str(self.moves)]
