@@ -123,10 +123,22 @@ class Board {
 
   // Move notation.
   std::string to_calg(const Move& m) const;
-  // Coordinate text to move; NULL_MOVE when the text names no square pair or
-  // has a bad promotion letter.  Legality is the caller's test.
+  // Coordinate text to move; NULL_MOVE when the text is shorter than four
+  // characters, names a square outside a1-h8 (lower case only), names the
+  // same square twice, or gives a pawn a fifth character that is not q, r, b
+  // or n (either case).  Other pieces ignore what follows the squares.
+  // Legality is the caller's test (see find_legal_move).
   Move from_calg(const std::string& s) const;
+  // The legal move of this position that the coordinate text names (with
+  // the generator's fields filled in), or NULL_MOVE when there is none.
+  Move find_legal_move(const std::string& calg) const;
+  // SAN of m in this position.  Never fails: "<null>" for the null move,
+  // "<san?>" for an unknown moving kind, " <illegal>" appended to a move that
+  // is not a legal move of the position.
   std::string to_san(const Move& m) const;
+  // SAN text to the legal move it names.  On failure writes a report and the
+  // picture to standard error and throws "from_san: failed parsing <text>";
+  // a piece or promotion letter that is no piece throws "Failure in to_kind".
   Move from_san(const std::string& s) const;
 
   // Perft-style walk that compares the incremental hash with compute_hash.

@@ -1,18 +1,214 @@
+// Static evaluation: material and the phase-blended piece-square sums kept
+// by the board, a draw rule for insufficient material, mobility, king
+// shelter and the cached pawn-structure score.
 #include "eval.h"
 
-#include <cstdlib>
+#include <cstdio>
 
-Pawn_Entry* pawn_table = nullptr;
+#include "gentables.h"
+
+namespace {
+
+// The table lives in zero-initialised static storage: every entry starts as
+// {key 0, score 0} and nothing is ever allocated or freed at run time.
+Pawn_Entry pawn_storage[PAWN_TABLE_SIZE];
+
+const bitboard LIGHT_SQUARES = 0x55AA55AA55AA55AAULL;
+const bitboard DARK_SQUARES = 0xAA55AA55AA55AA55ULL;
+const bitboard FILE_A = 0x0101010101010101ULL;
+const bitboard RANK_1 = 0xFFULL;
+
+// Total material of both sides in the starting position.
+const int32_t START_MATERIAL = 8150;
+
+const Score ROOK_MOBILITY = 5, KNIGHT_MOBILITY = 6, BISHOP_MOBILITY = 8, QUEEN_MOBILITY = 4;
+
+const Score DRAW_BIAS = 10000;
+const Score PAWN_PENALTY = 20;
+
+// Indexed by the pawn's rank counted from its owner's side (0 = home rank).
+const Score passed_connected_bonus[8] = {0, 10, 30, 60, 100, 150, 250, 0};
+const Score passed_bonus[8] = {0, 10, 20, 50, 75, 125, 150, 0};
+const Score connected_bonus[8] = {0, 0, 10, 20, 35, 50, 100, 0};
+
+// One rank towards the far side of colour c; squares pushed off the board
+// disappear.
+inline bitboard forward(bitboard b, Color c) { return c == WHITE ? b << 8 : b >> 8; }
+inline bitboard backward(bitboard b, Color c) { return c == WHITE ? b >> 8 : b << 8; }
+
+}  // namespace
+
+Pawn_Entry* pawn_table = pawn_storage;
 uint64_t ph_hits = 0, ph_misses = 0, ph_stores = 0, ph_collisions = 0;
 
 void init_pawn_table() {
-  if (!pawn_table) pawn_table = static_cast<Pawn_Entry*>(std::calloc(PAWN_TABLE_SIZE, sizeof(Pawn_Entry)));
+  // The storage is static and zero-filled before main runs; a restart of the
+  // process is the only way to empty it.
+  pawn_table = pawn_storage;
 }
 
-// Placeholder until the evaluation lands: material only.
-Eval::Eval(const Board& b, Score a, Score be) : board(b), alpha(a), beta(be) {}
+Eval::Eval(const Board& b, Score a, Score be) : board(b), alpha(a), beta(be) { count_pieces(); }
+
+void Eval::count_pieces() {
+  for (int c = WHITE; c <= BLACK; ++c) {
+    const uint8_t* n = board.piece_counts[c];
+    pawn_total[c] = n[PAWN];
+    major_total[c] = n[ROOK] + n[QUEEN];
+    minor_total[c] = n[KNIGHT] + n[BISHOP];
+  }
+}
+
+bool Eval::cannot_win(Color c) {
+  if (pawn_total[c] || major_total[c]) return false;
+  const int knights = board.piece_counts[c][KNIGHT];
+  if (knights == 1) return true;
+  if (knights > 1) return false;
+  const bitboard bishops = board.bishops & board.color_to_board(c);
+  return !(bishops & LIGHT_SQUARES) || !(bishops & DARK_SQUARES);
+}
 
 Score Eval::score() {
-  const Score s = Score(board.material[WHITE] - board.material[BLACK]);
+  count_pieces();
+  const bool white_cannot_win = cannot_win(WHITE);
+  const bool black_cannot_win = cannot_win(BLACK);
+  if (white_cannot_win && black_cannot_win) return 0;
+
+  const Score draw_bias = white_cannot_win ? Score(-DRAW_BIAS) : black_cannot_win ? DRAW_BIAS : Score(0);
+  const Score material = Score(board.material[WHITE] - board.material[BLACK]);
+
+  // The middle-game sums weigh with the material left on the board, the
+  // endgame sums with the material gone.  Past the starting material (after
+  // promotions) the endgame weight turns negative; that is intended.
+  const int32_t total = int32_t(board.material[WHITE]) + board.material[BLACK];
+  const Score dmid = Score(board.psq[WHITE].mid - board.psq[BLACK].mid);
+  const Score dend = Score(board.psq[WHITE].end - board.psq[BLACK].end);
+  const int32_t blend = (int32_t(dmid) * total + int32_t(dend) * (START_MATERIAL - total)) / START_MATERIAL;
+
+  // The terms are 16-bit values; their sum is taken wide and held inside the
+  // non-mate range, so that a lopsided position (many promoted queens on top
+  // of the draw bias) can never pass for a mate score.
+  int32_t sum = int32_t(material) + Score(blend) + draw_bias;
+  sum += mobility(WHITE) - mobility(BLACK);
+  sum += king_shelter(WHITE) - king_shelter(BLACK);
+  sum += pawn_score();
+  if (sum > MATE_BOUND) sum = MATE_BOUND;
+  if (sum < -MATE_BOUND) sum = -MATE_BOUND;
+  const Score s = Score(sum);
   return board.to_move == WHITE ? s : Score(-s);
+}
+
+Score Eval::mobility(Color c) {
+  const bitboard own = board.color_to_board(c);
+  const bitboard reach = ~own;
+  int32_t m = 0;
+  for (bitboard b = board.rooks & own; b; b = clear_lowest(b))
+    m += ROOK_MOBILITY * popcount(board.rook_attacks(lowest_square(b)) & reach);
+  for (bitboard b = board.knights & own; b; b = clear_lowest(b))
+    m += KNIGHT_MOBILITY * popcount(knight_attacks[lowest_square(b)] & reach);
+  for (bitboard b = board.bishops & own; b; b = clear_lowest(b))
+    m += BISHOP_MOBILITY * popcount(board.bishop_attacks(lowest_square(b)) & reach);
+  for (bitboard b = board.queens & own; b; b = clear_lowest(b)) {
+    const Coord s = lowest_square(b);
+    m += QUEEN_MOBILITY * popcount((board.rook_attacks(s) | board.bishop_attacks(s)) & reach);
+  }
+  return Score(m);
+}
+
+Score Eval::king_shelter(Color c) {
+  Score shelter = 0;
+  const bool castled = c == WHITE
+                           ? board.flags.white_castled_kingside || board.flags.white_castled_queenside
+                           : board.flags.black_castled_kingside || board.flags.black_castled_queenside;
+  if (castled) shelter += 35;
+
+  const bitboard king = board.kings & board.color_to_board(c);
+  if (!king) return shelter;
+  const Coord k = lowest_square(king);
+  const int home = c == WHITE ? 0 : 7;
+  if (rank_of(k) != home) return shelter;
+  int first_file;
+  if (file_of(k) >= 5)
+    first_file = 5;
+  else if (file_of(k) <= 2)
+    first_file = 0;
+  else
+    return shelter;
+
+  const bitboard pawns = board.pawns & board.color_to_board(c);
+  const bitboard second = forward(RANK_1 << (8 * home), c);
+  const bitboard third = forward(second, c);
+  for (int f = first_file; f < first_file + 3; ++f) {
+    const bitboard on_file = pawns & (FILE_A << f);
+    if (on_file & second)
+      shelter += 10;
+    else if (on_file & third)
+      shelter += 5;
+  }
+  return shelter;
+}
+
+Score Eval::pawn_score() {
+  const hash_t key = board.pawn_hash;
+  Pawn_Entry& slot = pawn_table[key % PAWN_TABLE_SIZE];
+  if (slot.key == key) {
+    ++ph_hits;
+    return slot.score;
+  }
+  ++ph_misses;
+  const Score v = Score(pawn_structure(WHITE) - pawn_structure(BLACK));
+  ++ph_stores;
+  if (slot.key) ++ph_collisions;
+  slot.key = key;
+  slot.score = v;
+  return v;
+}
+
+Score Eval::pawn_structure(Color c) {
+  const Color them = invert(c);
+  const bitboard own = board.pawns & board.color_to_board(c);
+  const bitboard enemy = board.pawns & board.color_to_board(them);
+  const bitboard enemy_attacks = board.get_pawn_attacks(them);
+  Score total = 0;
+  for (bitboard b = own; b; b = clear_lowest(b)) {
+    const Coord s = lowest_square(b);
+    const int f = file_of(s);
+    const int r = c == WHITE ? rank_of(s) : 7 - rank_of(s);
+    const bitboard rank = RANK_1 << (8 * rank_of(s));
+    const bitboard beside = own & adjacent_files[s];
+    const bitboard stop = forward(masks_0[s], c);
+
+    const bool side_neighbour = beside & rank;
+    const bool forward_neighbour = beside & forward(rank, c);
+    const bool supported = beside & backward(rank, c);
+    const bool stop_free = !(stop & board.occupied);
+    const bool stop_attacked = stop & enemy_attacks;
+    const bool passed = !(enemy & ((FILE_A << f) | adjacent_files[s]) & ranks_ahead[c][s]);
+    const bool isolated = !beside;
+    const bool doubled = board.pawn_counts[c][f] >= 2;
+
+    // The first rule that applies decides; a backward pawn is never
+    // connected, whatever supports it.
+    bool connected = false, is_backward = false;
+    if (side_neighbour)
+      connected = true;
+    else if (stop_free && forward_neighbour)
+      (stop_attacked ? is_backward : connected) = true;
+    else if (supported)
+      connected = true;
+
+    Score v = 0;
+    if (passed)
+      v = connected ? passed_connected_bonus[r] : passed_bonus[r];
+    else if (connected)
+      v = connected_bonus[r];
+    if (is_backward || isolated || doubled) v -= PAWN_PENALTY;
+    total += v;
+  }
+  return total;
+}
+
+bool cmd_eval(const Board& b) {
+  Eval e(b, -INFINITE_SCORE, -INFINITE_SCORE);
+  std::printf("%i\n", int(e.score()));
+  return true;
 }

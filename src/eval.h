@@ -16,7 +16,7 @@ struct Pawn_Entry {
 extern Pawn_Entry* pawn_table;
 extern uint64_t ph_hits, ph_misses, ph_stores, ph_collisions;
 
-// Allocates the pawn table (idempotent); called once at start-up.
+// Makes the pawn table ready (idempotent); called once at start-up.
 void init_pawn_table();
 
 // An evaluator made on the caller's stack for one position.
@@ -41,6 +41,13 @@ class Eval {
   // White minus Black, through the pawn hash.
   Score pawn_score();
   Score pawn_structure(Color c);
+
+ private:
+  void count_pieces();
 };
+
+// The EVAL command: prints the static evaluation of b, from the side to
+// move's point of view, as a bare integer and a newline.
+bool cmd_eval(const Board& b);
 
 #endif

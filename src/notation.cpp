@@ -3,6 +3,7 @@
 #include "notation.h"
 
 #include <cctype>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 
@@ -250,4 +251,217 @@ std::string Board::to_calg(const Move& m) const {
   std::string s = square_name(Coord(m.from)) + square_name(Coord(m.to));
   if (m.promote != NULL_KIND) s += char(std::tolower(to_char(Kind(m.promote))));
   return s;
+}
+
+namespace {
+
+inline bool is_file_char(char ch) { return ch >= 'a' && ch <= 'h'; }
+inline bool is_rank_char(char ch) { return ch >= '1' && ch <= '8'; }
+
+// The letter of a kind that a move field may hold, '?' for anything else.
+char kind_letter(int k) { return k >= PAWN && k <= KING ? to_char(Kind(k)) : '?'; }
+
+// The move of `moves` equal to m (same squares and promotion) and made by the
+// same kind of piece; NULL_MOVE when the list holds none.
+Move find_in_list(const Move_Vector& moves, const Move& m) {
+  for (unsigned i = 0; i < moves.count; ++i)
+    if (moves.move[i] == m && moves.move[i].kind == m.kind) return moves.move[i];
+  return NULL_MOVE;
+}
+
+}  // namespace
+
+Move Board::from_calg(const std::string& s) const {
+  if (s.size() < 4) return NULL_MOVE;
+  if (!is_file_char(s[0]) || !is_rank_char(s[1]) || !is_file_char(s[2]) || !is_rank_char(s[3]))
+    return NULL_MOVE;
+  const Coord from = Coord((s[1] - '1') * 8 + (s[0] - 'a'));
+  const Coord to = Coord((s[3] - '1') * 8 + (s[2] - 'a'));
+  if (from == to) return NULL_MOVE;
+
+  Move m(from, to, to_move, get_kind(from), get_kind(to));
+  if (m.kind == PAWN) {
+    if (s.size() > 4) {
+      // Only a piece a pawn may become; anything else names no move.
+      const char p = char(std::tolower(static_cast<unsigned char>(s[4])));
+      if (p == 'q')
+        m.promote = QUEEN;
+      else if (p == 'r')
+        m.promote = ROOK;
+      else if (p == 'b')
+        m.promote = BISHOP;
+      else if (p == 'n')
+        m.promote = KNIGHT;
+      else
+        return NULL_MOVE;
+    }
+    // A diagonal step onto an empty square can only be the en-passant
+    // capture; apply finds the captured pawn by the flag.
+    m.en_passant = file_of(from) != file_of(to) && m.capture == NULL_KIND;
+  }
+  return m;
+}
+
+Move Board::find_legal_move(const std::string& calg) const {
+  const Move m = from_calg(calg);
+  if (m == NULL_MOVE) return NULL_MOVE;
+  const Move_Vector moves(*this);
+  for (unsigned i = 0; i < moves.count; ++i) {
+    if (moves.move[i] != m) continue;
+    Board copy = *this;
+    if (copy.apply(moves.move[i])) return moves.move[i];
+  }
+  return NULL_MOVE;
+}
+
+std::string Board::to_san(const Move& given) const {
+  if (given == NULL_MOVE) return "<null>";
+  if (given.kind < PAWN || given.kind > KING) return "<san?>";
+
+  const Move_Vector moves(*this);
+  // The generator's copy of the move carries the true capture (en passant
+  // included); a move the generator does not know is written as given and
+  // marked illegal without being tried.
+  const Move listed = find_in_list(moves, given);
+  const bool known = listed.kind == given.kind && listed == given;
+  const Move m = known ? listed : given;
+
+  std::string s;
+  bool castling = false;
+  if (m.kind == KING && ((m.color == WHITE && m.from == 4) || (m.color == BLACK && m.from == 60))) {
+    const int home = m.color == WHITE ? 0 : 56;
+    if (m.to == unsigned(home + 2)) {
+      s = "O-O-O";
+      castling = true;
+    } else if (m.to == unsigned(home + 6)) {
+      s = "O-O";
+      castling = true;
+    }
+  }
+
+  if (!castling) {
+    if (m.kind != PAWN) s += kind_letter(m.kind);
+
+    // Rivals: other moves of the same kind to the same square.  A pawn's
+    // other promotions on the same step are not rivals.
+    bool file_needed = false, rank_needed = false;
+    for (unsigned i = 0; i < moves.count; ++i) {
+      const Move& r = moves.move[i];
+      if (r.kind != m.kind || r.to != m.to || r.from == m.from) continue;
+      if (rank_of(r.from) == rank_of(m.from)) file_needed = true;
+      if (file_of(r.from) == file_of(m.from)) rank_needed = true;
+      if (!file_needed && !rank_needed) file_needed = true;
+    }
+    if (file_needed || (m.kind == PAWN && m.capture != NULL_KIND)) s += char('a' + file_of(m.from));
+    if (rank_needed) s += char('1' + rank_of(m.from));
+    if (m.capture != NULL_KIND) s += 'x';
+    s += square_name(Coord(m.to));
+    if (m.promote != NULL_KIND) {
+      s += '=';
+      s += kind_letter(m.promote);
+    }
+  }
+
+  Board after = *this;
+  if (!known || !after.apply(m)) return s + " <illegal>";
+  // Castling is written without a check mark.
+  if (!castling && after.in_check(after.to_move)) s += after.count_legal_moves() ? "+" : "#";
+  return s;
+}
+
+namespace {
+
+[[noreturn]] void san_failure(const Board& b, const std::string& s) {
+  std::cerr << "Error parsing a SAN string: " << s << "\n" << b.picture() << "\n";
+  throw std::string("from_san: failed parsing ") + s;
+}
+
+}  // namespace
+
+Move Board::from_san(const std::string& s) const {
+  const Move_Vector moves(*this);
+
+  if (s.compare(0, 3, "O-O") == 0) {
+    const int home = to_move == WHITE ? 0 : 56;
+    const unsigned to = unsigned(home + (s.compare(0, 5, "O-O-O") == 0 ? 2 : 6));
+    for (unsigned i = 0; i < moves.count; ++i) {
+      const Move& m = moves.move[i];
+      if (m.kind != KING || m.from != unsigned(home + 4) || m.to != to) continue;
+      Board copy = *this;
+      if (copy.apply(m)) return m;
+    }
+    san_failure(*this, s);
+  }
+
+  const size_t n = s.size();
+  size_t i = 0;
+  if (n == 0) san_failure(*this, s);
+  Kind kind = PAWN;
+  if (std::isupper(static_cast<unsigned char>(s[0]))) {
+    kind = to_kind(s[0]);
+    if (++i == n) san_failure(*this, s);
+  }
+  bool capture_mark = false;
+  int file_hint = -1, rank_hint = -1, to_file = -1, to_rank = -1;
+  if (i < n && s[i] == 'x') capture_mark = true, ++i;
+  if (i < n && is_file_char(s[i])) file_hint = s[i++] - 'a';
+  if (i < n && is_rank_char(s[i])) rank_hint = s[i++] - '1';
+  if (i < n && s[i] == 'x') capture_mark = true, ++i;
+  if (i < n && is_file_char(s[i])) {
+    to_file = s[i++] - 'a';
+    if (i < n && is_rank_char(s[i]))
+      to_rank = s[i++] - '1';
+    else
+      to_rank = rank_hint;
+  } else {
+    // What was read as hints is the target square itself.
+    to_file = file_hint;
+    to_rank = rank_hint;
+    file_hint = rank_hint = -1;
+  }
+  Kind promote = NULL_KIND;
+  if (i < n && s[i] == '=') {
+    if (++i == n) san_failure(*this, s);
+    promote = to_kind(s[i]);
+  }
+  // Checks, mates and annotations after this are ignored.
+  if (to_file < 0 || to_rank < 0) san_failure(*this, s);
+  const unsigned target = unsigned(to_rank * 8 + to_file);
+
+  // The first legal move in generator order that fits.  The promotion must
+  // fit too: a pawn step to the last rank without one, or one written on any
+  // other move (or to a king or pawn), names no move.
+  for (unsigned j = 0; j < moves.count; ++j) {
+    const Move& m = moves.move[j];
+    if (m.kind != kind || m.to != target || m.promote != promote) continue;
+    if (file_hint >= 0 && file_of(m.from) != file_hint) continue;
+    if (rank_hint >= 0 && rank_of(m.from) != rank_hint) continue;
+    Board copy = *this;
+    if (!copy.apply(m)) continue;
+    if (capture_mark && m.capture == NULL_KIND) san_failure(*this, s);
+    return m;
+  }
+  san_failure(*this, s);
+}
+
+bool cmd_moves(const Board& b) {
+  const Move_Vector moves(b);
+  for (unsigned i = 0; i < moves.count; ++i) std::cout << b.to_san(moves.move[i]) << "\n";
+  return true;
+}
+
+bool cmd_apply(Board& b, const string_vector& args) {
+  for (const std::string& text : args) {
+    Move m;
+    try {
+      m = b.from_san(text);
+    } catch (const std::string&) {
+      std::cout << "Error (illegal move): " << text << "\n";
+      return true;
+    }
+    std::cerr << m << "\n";
+    // from_san only hands back moves whose apply succeeds.
+    b.apply(m);
+  }
+  return true;
 }

@@ -4,7 +4,7 @@
 Search_Engine::Search_Engine() {}
 void Search_Engine::reset() { *this = Search_Engine(); }
 
-Score Search_Engine::compute_pv(const Board& b, int depth, Move_Vector& pv) {
+Score Search_Engine::compute_pv(const Board& b, [[maybe_unused]] int depth, Move_Vector& pv) {
   assert(depth > 0);
   pv.clear();
   Move_Vector moves(b);
