@@ -3,6 +3,7 @@
 every game.
 
     match.py ENGINE [--peer NAME] [--games N] [--tc TC] [--ponder]
+                    [--max-moves N] [--openings FEN_FILE [--opening LINE]]
                     [--keep DIR] [--timeout SECONDS] [--quiet]
 
 ENGINE is the path of the engine under test (a program speaking protocol 2;
@@ -199,10 +200,14 @@ def engine_spec(name, elo):
 # ---------------------------------------------------------------- one run
 
 def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
-               timeout=None, display=None, max_moves=None):
+               timeout=None, display=None, max_moves=None, openings=None,
+               opening=1):
     """Run one xboard match in the directory work; return the Run_Result.
 
-    first and second are engine names or paths (see engine_spec)."""
+    first and second are engine names or paths (see engine_spec); every
+    game starts from the position on line `opening` of the FEN file
+    `openings` when it is given (xboard hands it to the engines with
+    setboard), from the initial position otherwise."""
     os.makedirs(work, exist_ok=True)
     home = os.path.join(work, "home")
     os.makedirs(home, exist_ok=True)
@@ -250,6 +255,9 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
              "-soundProgram", "", "-ponder" if ponder else "-xponder"]
     if max_moves:
         args += ["-adjudicateDrawMoves", str(max_moves)]
+    if openings:
+        args += ["-loadPositionFile", os.path.abspath(openings),
+                 "-loadPositionIndex", str(opening)]
     if timeout is None:
         timeout = games * (2 * tc.side_seconds(max_moves or 150) + 20) + 20
 
@@ -328,6 +336,10 @@ END_KINDS = [
 ]
 
 
+# xboard's codes for a game's end in its log lines "GameEnds(code, ...)".
+GAME_END_CODES = {26: "1-0", 27: "0-1", 28: "1/2-1/2"}
+
+
 class Game:
     def __init__(self, number):
         self.number = number
@@ -367,6 +379,7 @@ class Run_Result:
         self.gui_notes = []
         self.min_clock = {"first": None, "second": None}
         self.names = {"first": None, "second": None}
+        self.ends = []   # (result, reason) of each game, from the log
 
     # -- reading the files
     def analyse(self):
@@ -396,10 +409,23 @@ class Run_Result:
         if not os.path.exists(path):
             return
         line_re = re.compile(r"(\d+) ([<>])(first|second)\s?: ?(.*)")
+        end_re = re.compile(r"GameEnds\((\d+), (.*), \d+\)$")
+        open_end = False
         with open(path, encoding="utf-8", errors="replace") as f:
             for raw in f:
                 raw = raw.rstrip("\n")
                 m = line_re.match(raw)
+                e = end_re.match(raw)
+                if e and int(e.group(1)) in GAME_END_CODES and \
+                        e.group(2) != "(null)":
+                    # One game's end is reported several times.
+                    if not open_end:
+                        self.ends.append((GAME_END_CODES[int(e.group(1))],
+                                          e.group(2)))
+                    open_end = True
+                    continue
+                if raw.startswith("Reset("):
+                    open_end = False
                 if not m:
                     if re.search(r"[Ii]llegal|[Ff]alse|[Ee]rror|crash|"
                                  r"terminated|\bexit", raw) and not \
@@ -444,10 +470,21 @@ class Run_Result:
                 text = f.read()
         chunks = re.split(r"\n(?=\[Event )", text.strip()) if text.strip() \
             else []
-        for i, chunk in enumerate(chunks[: self.wanted]):
-            g = Game(i + 1)
-            for k, v in re.findall(r'^\[(\w+) "(.*)"\]\s*$', chunk, re.M):
-                g.tags[k] = v
+        by_round = {}
+        for i, chunk in enumerate(chunks):
+            tags = dict(re.findall(r'^\[(\w+) "(.*)"\]\s*$', chunk, re.M))
+            r = tags.get("Round", "")
+            by_round[int(r) if r.isdigit() else i + 1] = (chunk, tags)
+        for n in range(1, self.wanted + 1):
+            g = Game(n)
+            if n not in by_round:
+                # xboard saves no game without moves (a loss on time at
+                # the first move, for instance): its end is in the log.
+                if n <= len(self.ends):
+                    g.result, g.reason = self.ends[n - 1]
+                self.games.append(g)
+                continue
+            chunk, g.tags = by_round[n]
             body = "\n".join(l for l in chunk.splitlines()
                              if not l.startswith("["))
             m = re.search(r"(\{[^}]*\})?\s*(1-0|0-1|1/2-1/2|\*)\s*$", body)
@@ -460,11 +497,10 @@ class Run_Result:
             g.plies = len(re.findall(
                 r"(?<![.\w])(?:[KQRBN]?[a-h]?[1-8]?x?[a-h][1-8](?:=?[QRBN])?"
                 r"|O-O-O|O-O)[+#]?", no_comments))
-            if self.names["first"] and g.tags.get("White"):
+            if self.names["first"] and g.tags.get("White") and \
+                    self.names["first"] != self.names["second"]:
                 g.subject_white = g.tags["White"] == self.names["first"]
             self.games.append(g)
-        for n in range(len(self.games), self.wanted):
-            self.games.append(Game(n + 1))
 
     # -- judging
     def engine_end(self, which):
@@ -644,6 +680,10 @@ def main():
     ap.add_argument("--ponder", action="store_true")
     ap.add_argument("--max-moves", type=int, default=0,
                     help="adjudicate a draw after this many moves")
+    ap.add_argument("--openings", metavar="FILE",
+                    help="FEN lines to start the games from")
+    ap.add_argument("--opening", type=int, default=1,
+                    help="line of the FEN file used (from 1)")
     ap.add_argument("--timeout", type=float, default=None,
                     help="bound for the whole run in seconds")
     ap.add_argument("--keep", metavar="DIR",
@@ -663,7 +703,8 @@ def main():
     try:
         result = run_xboard(work, engine, a.peer, a.games, tc, ponder=a.ponder,
                             elo=a.elo, timeout=a.timeout,
-                            max_moves=a.max_moves or None)
+                            max_moves=a.max_moves or None,
+                            openings=a.openings, opening=a.opening)
     except RuntimeError as exc:
         print("match.py: cannot run the match:", exc, file=sys.stderr)
         return 2
