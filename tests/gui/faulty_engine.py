@@ -14,6 +14,8 @@ happens instead:
   claim       a false draw claim is sent instead of the move
   complain    "Error (unknown command): xyzzy" is sent before the move
   reject      "Illegal move: e2e4" is sent before the move
+  hang        from then on quit and SIGTERM are ignored: the process keeps
+              running after the GUI has ended
 """
 
 import os
@@ -24,7 +26,7 @@ import threading
 import time
 
 FAULTS = ("none", "illegal", "crash", "exit", "stall", "claim", "complain",
-          "reject")
+          "reject", "hang")
 
 
 def main():
@@ -36,8 +38,12 @@ def main():
                              stdout=subprocess.PIPE, bufsize=0)
     out = sys.stdout.buffer
 
+    hanging = []
+
     def pump_in():
         for line in iter(sys.stdin.buffer.readline, b""):
+            if hanging and line.split()[:1] == [b"quit"]:
+                break
             try:
                 child.stdin.write(line)
             except OSError:
@@ -55,6 +61,11 @@ def main():
     threading.Thread(target=pump_in, daemon=True).start()
 
     moves = 0
+    def on_child_end():
+        # A hanging engine outlives its real engine.
+        while hanging:
+            time.sleep(1)
+
     for line in iter(child.stdout.readline, b""):
         words = line.split()
         if words[:1] == [b"move"] and len(words) == 2:
@@ -78,10 +89,16 @@ def main():
                     out.write(b"Error (unknown command): xyzzy\n")
                 elif fault == "reject":
                     out.write(b"Illegal move: e2e4\n")
+                elif fault == "hang":
+                    hanging.append(True)
+                    signal.signal(signal.SIGTERM, signal.SIG_IGN)
+                    signal.signal(signal.SIGHUP, signal.SIG_IGN)
         out.write(line)
         out.flush()
     out.flush()
-    os._exit(child.wait() & 0xFF)
+    rc = child.wait()
+    on_child_end()
+    os._exit(rc & 0xFF)
 
 
 if __name__ == "__main__":

@@ -239,6 +239,10 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
 
     pgn = os.path.join(work, "games.pgn")
     dbg = os.path.join(work, "debug.log")
+    for old in [pgn, dbg] + [os.path.join(work, w + ".status")
+                             for w in ("first", "second")]:
+        if os.path.exists(old):
+            os.remove(old)
     args = ["xboard", "-mg", str(games)]
     for which, script, edir, uci, options in engines:
         f = which[0]  # 'f' or 's'
@@ -287,12 +291,26 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
             stop(gui)
             result.seconds = time.time() - t0
             result.gui_status = gui.returncode
+        # An engine writes its exit record when it ends, a moment after
+        # the GUI has told it to; one that is still running after that is
+        # hanging, and goes with the rest of the GUI's process group.
+        deadline = time.time() + 5
+        status_files = [os.path.join(work, w + ".status")
+                        for w in ("first", "second")]
+        while time.time() < deadline and not all(
+                os.path.exists(f) for f in status_files):
+            time.sleep(0.1)
+        for which, f in zip(("first", "second"), status_files):
+            if not os.path.exists(f) and not result.start_failed:
+                result.hung.append(which)
+        if result.hung:
+            try:
+                os.killpg(gui.pid, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
+            time.sleep(0.5)
     finally:
         stop(xvfb)
-    # Engines left behind by a GUI that was stopped: the wrappers are in
-    # the GUI's process group and went with it, but give their records a
-    # moment to be written.
-    time.sleep(0.2)
     result.analyse()
     return result
 
@@ -369,6 +387,7 @@ class Run_Result:
         self.games = []
         self.timed_out = False
         self.start_failed = False
+        self.hung = []   # engines still running after the GUI had ended
         self.seconds = 0.0
         self.gui_status = None
         self.status = {"first": [], "second": []}
@@ -571,6 +590,8 @@ class Run_Result:
         if end and not any(g.loser == which and g.kind == end.split(":")[0]
                            for g in self.games):
             out.append(end)
+        if which in self.hung and not self.timed_out:
+            out.append("hang: still running 5 s after the GUI had ended")
         out += ["complaint: " + c for c in self.complaints[which]]
         out += ["suspect output: " + c for c in self.suspect[which]]
         return out

@@ -31,6 +31,7 @@ EXPECTED = {
     "claim": ("false claim", False),
     "complain": (None, True),
     "reject": ("false claim", True),
+    "hang": (None, False),
 }
 
 
@@ -50,6 +51,9 @@ def run_one(root, fault, subject, opponent):
     # A clean run must also pass the harness as a whole.
     if fault == "none":
         ok = ok and not res.faults("first") and not res.unfinished()
+    if fault == "hang":
+        ok = ok and res.hung == ["first"] and any(
+            f.startswith("hang") for f in res.faults("first"))
     detail = "game: %s %s {%s}; complaints: %d" % (
         g.result, g.kind, g.reason, len(res.complaints["first"]))
     return fault, ok, detail, work
