@@ -399,6 +399,13 @@ class Run_Result:
         self.min_clock = {"first": None, "second": None}
         self.names = {"first": None, "second": None}
         self.ends = []   # (result, reason) of each game, from the log
+        # Replies: (ms from the GUI's move or go to the engine's move, ms on
+        # the engine's clock, log stamp); pong delays in ms.
+        self.replies = {"first": [], "second": []}
+        self.pongs = {"first": [], "second": []}
+        self.clock = {"first": None, "second": None}
+        self.asked = {"first": None, "second": None}
+        self.pings = {"first": {}, "second": {}}
 
     # -- reading the files
     def analyse(self):
@@ -453,15 +460,41 @@ class Run_Result:
                         self.gui_notes.append(raw)
                     continue
                 stamp, way, which, text = m.groups()
+                stamp = int(stamp)
                 if way == ">":
-                    t = re.match(r"time (-?\d+)$", text)
-                    if t:
-                        v = int(t.group(1))
-                        old = self.min_clock[which]
-                        self.min_clock[which] = v if old is None else min(old, v)
+                    self.gui_line(which, stamp, text)
                     continue
-                self.lines[which].append((int(stamp), text))
-                self.check_line(which, int(stamp), text)
+                self.lines[which].append((stamp, text))
+                self.check_line(which, stamp, text)
+                words = text.split()
+                if words[:1] == ["move"] and self.asked[which] is not None:
+                    self.replies[which].append((stamp - self.asked[which],
+                                                self.clock[which], stamp))
+                    self.asked[which] = None
+                elif words[:1] == ["pong"] and len(words) > 1:
+                    sent = self.pings[which].pop(words[1], None)
+                    if sent is not None:
+                        self.pongs[which].append(stamp - sent)
+
+    def gui_line(self, which, stamp, text):
+        """A line the GUI sent: note the clock and when a move is due."""
+        words = text.split()
+        if words[:1] == ["time"] and len(words) > 1 and \
+                re.fullmatch(r"-?\d+", words[1]):
+            v = int(words[1])
+            self.clock[which] = v * 10
+            old = self.min_clock[which]
+            self.min_clock[which] = v if old is None else min(old, v)
+        elif words[:1] in (["go"], ["usermove"]) or (
+                len(words) == 1 and re.fullmatch(r"[a-h][1-8][a-h][1-8][qrbn]?",
+                                                 words[0])):
+            # (usermove is logged apart from its move.)
+            if self.asked[which] is None:
+                self.asked[which] = stamp
+        elif words[:1] in (["force"], ["new"], ["result"], ["setboard"]):
+            self.asked[which] = None
+        elif words[:1] == ["ping"] and len(words) > 1:
+            self.pings[which][words[1]] = stamp
 
     def check_line(self, which, stamp, text):
         entry = "%s <%s : %s" % (stamp, which, text)
@@ -683,6 +716,18 @@ def summary(result, first_label, second_label, tc, verbose=True):
         if result.min_clock[which] is not None:
             out.append("%s lowest clock reading: %.2f s" % (
                 label, result.min_clock[which] / 100))
+        rep = result.replies[which]
+        if verbose and rep:
+            times = sorted(r[0] for r in rep)
+            slow = max(rep, key=lambda r: r[0])
+            out.append("%s replies: %d, median %d ms, slowest %d ms (with "
+                       "%s ms on its clock, log time %d)" % (
+                           label, len(rep), times[len(times) // 2], slow[0],
+                           slow[1], slow[2]))
+        if verbose and len(result.pongs[which]) > 1:
+            # (The first ping waits for the engine's start-up.)
+            out.append("%s pong delay after start-up: at most %d ms" % (
+                label, max(result.pongs[which][1:])))
     if verbose and result.gui_notes:
         out.append("GUI notes:")
         out += ["  " + x for x in result.gui_notes[:10]]
