@@ -1,7 +1,5 @@
 #include "board.h"
 
-#include <sstream>
-
 #include "eval.h"
 #include "gentables.h"
 
@@ -13,10 +11,10 @@ Board::Board() {
 }
 
 void Board::set_piece(Kind k, Color c, Coord idx) {
+  assert(idx < 64);
   assert(~occupied & masks_0[idx]);
   assert(k != NULL_KIND);
   assert(c == BLACK || c == WHITE);
-  assert(idx < 64);
   color_to_board(c) |= masks_0[idx];
   kind_to_board(k) |= masks_0[idx];
   const hash_t key = get_zobrist_piece_key(c, k, idx);
@@ -35,10 +33,10 @@ void Board::set_piece(Kind k, Color c, Coord idx) {
 }
 
 void Board::clear_piece(Kind k, Color c, Coord idx) {
+  assert(idx < 64);
   if (!(occupied & masks_0[idx])) return;
   assert(k != NULL_KIND);
   assert(c == BLACK || c == WHITE);
-  assert(idx < 64);
   white &= ~masks_0[idx];
   black &= ~masks_0[idx];
   kind_to_board(k) &= ~masks_0[idx];
@@ -147,57 +145,89 @@ hash_t Board::compute_hash() const {
 }
 
 std::string Board::check_invariants() const {
-  std::ostringstream err;
-  if (white & black) err << "white and black overlap; ";
-  if ((white | black) != occupied) err << "colour boards disagree with occupied; ";
+  // Recomputes every derived field from the colour and kind boards, walking
+  // the pieces rather than the squares; nothing is allocated unless a fault
+  // is found, so debug builds can afford it after every move.
+  std::string err;
+  const auto fault = [&err](const char* what) {
+    if (!err.empty()) err += "; ";
+    err += what;
+  };
+  if (white & black) fault("white and black overlap");
+  if ((white | black) != occupied) fault("colour boards disagree with occupied");
   const bitboard kinds[6] = {pawns, rooks, knights, bishops, queens, kings};
   bitboard all = 0;
+  bool overlap = false;
   for (int k = 0; k < 6; ++k) {
-    if (all & kinds[k]) err << "kind boards overlap; ";
+    overlap = overlap || (all & kinds[k]);
     all |= kinds[k];
   }
-  if (all != occupied) err << "kind boards disagree with occupied; ";
+  if (overlap) fault("kind boards overlap");
+  if (all != occupied) fault("kind boards disagree with occupied");
+  if (to_move != WHITE && to_move != BLACK) return err.empty() ? "no side to move" : err;
+
   bitboard r45 = 0, r90 = 0, r135 = 0;
-  hash_t ph = to_move == WHITE ? zobrist_side_key : 0;
-  int mat[2] = {0, 0}, mid[2] = {0, 0}, end[2] = {0, 0};
-  int counts[2][6] = {}, files[2][8] = {};
-  for (int s = 0; s < 64; ++s) {
-    if (!(occupied & masks_0[s])) continue;
+  for (bitboard b = occupied; b; b = clear_lowest(b)) {
+    const Coord s = lowest_square(b);
     r45 |= masks_45[s];
     r90 |= masks_90[s];
     r135 |= masks_135[s];
-    const Color c = (white & masks_0[s]) ? WHITE : BLACK;
-    Kind k = NULL_KIND;
-    for (int i = 0; i < 6; ++i)
-      if (kinds[i] & masks_0[s]) k = Kind(i);
-    if (k == NULL_KIND) continue;
-    const int e = c == WHITE ? s ^ 56 : s;
-    mat[c] += value(k);
-    mid[c] += Eval::psq_mid_table[k][e];
-    end[c] += Eval::psq_end_table[k][e];
-    ++counts[c][k];
-    if (k == PAWN) {
-      ph ^= get_zobrist_piece_key(c, k, Coord(s));
-      ++files[c][s & 7];
-    }
   }
   if (r45 != occupied_45 || r90 != occupied_90 || r135 != occupied_135)
-    err << "rotated boards disagree; ";
-  if (hash != compute_hash()) err << "hash disagrees; ";
-  if (ph != pawn_hash) err << "pawn hash disagrees; ";
-  for (int c = 0; c < 2; ++c) {
-    if (mat[c] != material[c]) err << "material disagrees; ";
-    if (Score(mid[c]) != psq[c].mid || Score(end[c]) != psq[c].end)
-      err << "piece-square sums disagree; ";
-    for (int k = 0; k < 6; ++k)
-      if (counts[c][k] != piece_counts[c][k]) err << "piece counts disagree; ";
-    for (int f = 0; f < 8; ++f)
-      if (files[c][f] != pawn_counts[c][f]) err << "pawn counts disagree; ";
-    if (popcount(kings & (c == WHITE ? white : black)) != 1) err << "not one king per side; ";
+    fault("rotated boards disagree");
+
+  hash_t h = to_move == WHITE ? zobrist_side_key : 0, ph = h;
+  if (flags.white_can_castle_queenside) h ^= zobrist_castle_keys[0];
+  if (flags.white_can_castle_kingside) h ^= zobrist_castle_keys[1];
+  if (flags.black_can_castle_queenside) h ^= zobrist_castle_keys[2];
+  if (flags.black_can_castle_kingside) h ^= zobrist_castle_keys[3];
+  if (en_passant > 63) {
+    fault("en-passant square off the board");
+  } else {
+    h ^= zobrist_ep_keys[en_passant];
   }
-  if (en_passant > 63) err << "en-passant square off the board; ";
-  if (to_move != WHITE && to_move != BLACK) err << "no side to move; ";
-  return err.str();
+  int mat[2] = {0, 0}, mid[2] = {0, 0}, end[2] = {0, 0};
+  int counts[2][6] = {}, files[2][8] = {};
+  for (int c = 0; c < 2; ++c) {
+    const bitboard side = c == WHITE ? white : black;
+    for (int k = 0; k < 6; ++k) {
+      for (bitboard b = kinds[k] & side; b; b = clear_lowest(b)) {
+        const Coord s = lowest_square(b);
+        const hash_t key = get_zobrist_piece_key(Color(c), Kind(k), s);
+        h ^= key;
+        mat[c] += value(Kind(k));
+        mid[c] += psq_entries[c][k][s][0];
+        end[c] += psq_entries[c][k][s][1];
+        ++counts[c][k];
+        if (k == PAWN) {
+          ph ^= key;
+          ++files[c][s & 7];
+        }
+      }
+    }
+  }
+  if (h != hash) fault("hash disagrees");
+  if (ph != pawn_hash) fault("pawn hash disagrees");
+  bool sums = true, piece_tally = true, pawn_tally = true;
+  for (int c = 0; c < 2; ++c) {
+    sums = sums && mat[c] == material[c] && Score(mid[c]) == psq[c].mid &&
+           Score(end[c]) == psq[c].end;
+    for (int k = 0; k < 6; ++k) piece_tally = piece_tally && counts[c][k] == piece_counts[c][k];
+    for (int f = 0; f < 8; ++f) pawn_tally = pawn_tally && files[c][f] == pawn_counts[c][f];
+  }
+  if (!sums) fault("material or piece-square sums disagree");
+  if (!piece_tally) fault("piece counts disagree");
+  if (!pawn_tally) fault("pawn counts disagree");
+  if (popcount(kings & white) != 1 || popcount(kings & black) != 1) fault("not one king per side");
+
+  // A castling right needs its king and rook on their start squares.
+  const bitboard wk = kings & white & masks_0[4], bk = kings & black & masks_0[60];
+  if ((flags.white_can_castle_queenside && !(wk && (rooks & white & masks_0[0]))) ||
+      (flags.white_can_castle_kingside && !(wk && (rooks & white & masks_0[7]))) ||
+      (flags.black_can_castle_queenside && !(bk && (rooks & black & masks_0[56]))) ||
+      (flags.black_can_castle_kingside && !(bk && (rooks & black & masks_0[63]))))
+    fault("castling right without its king and rook");
+  return err;
 }
 
 namespace {
@@ -215,60 +245,95 @@ const Castle_Rule castle_rules[4] = {
     {60, 58, 56, 59, BLACK, (1ULL << 58) | (1ULL << 59) | (1ULL << 60)},
 };
 
+// The kind boards by Kind, for the hot path (a switch costs a jump there).
+bitboard Board::* const kind_boards[6] = {&Board::pawns,   &Board::rooks,  &Board::knights,
+                                           &Board::bishops, &Board::queens, &Board::kings};
+
+// Takes the running sums of one piece in (sign +1) or out (sign -1):
+// material, both piece-square sums and the counts.  Keys and bitboards are
+// the caller's.
+inline void add_piece_sums(Board& b, Kind k, Color c, unsigned s, int sign) {
+  b.material[c] = Score(b.material[c] + sign * value(k));
+  b.psq[c].mid = Score(b.psq[c].mid + sign * psq_entries[c][k][s][0]);
+  b.psq[c].end = Score(b.psq[c].end + sign * psq_entries[c][k][s][1]);
+  b.piece_counts[c][k] = uint8_t(b.piece_counts[c][k] + sign);
+  if (k == PAWN) b.pawn_counts[c][s & 7] = uint8_t(b.pawn_counts[c][s & 7] + sign);
+}
+
 }  // namespace
 
 bool Board::apply(const Move& m, Undo& undo) {
-  if (m.capture == KING) return false;
+  // The fields are taken from the move's word once, into registers.
+  uint32_t word;
+  std::memcpy(&word, &m, sizeof word);
+  const auto signed_field = [word](int low) { return Kind(int32_t(word << (28 - low)) >> 28); };
+  const unsigned from = word & 63, to = (word >> 6) & 63;
+  const Kind kind = signed_field(14), captured = signed_field(18), promote = signed_field(22);
+  const bool en_passant_capture = (word >> 26) & 1;
+
+  if (captured == KING) return false;
   const Color c = to_move, o = invert(c);
   undo.en_passant = en_passant;
   undo.flags = flags.bits();
   undo.half_move_clock = half_move_clock;
 
-  if (m.capture == NULL_KIND)
+  if (captured == NULL_KIND)
     ++half_move_clock;
   else
     half_move_clock = 0;
   if (c == BLACK) ++full_move_clock;
 
-  if (m.kind != PAWN) {
-    hash ^= zobrist_ep_keys[en_passant] ^ zobrist_ep_keys[0];
+  // Key changes are gathered here and stored once at the end (storing into
+  // the key field piecemeal makes the processor stall on the reloads).
+  hash_t key_change = zobrist_side_key, pawn_key_change = zobrist_side_key;
+
+  if (kind != PAWN) {
+    key_change ^= zobrist_ep_keys[en_passant];  // the key of square 0 is 0
     en_passant = 0;
-    if (m.kind == KING) {
+    if (kind == KING) {
       set_castling_right(c == WHITE ? 0 : 2, false);
       set_castling_right(c == WHITE ? 1 : 3, false);
-      for (const Castle_Rule& r : castle_rules) {
-        if (m.from != r.king_from || m.to != r.king_to || m.color != r.color) continue;
-        // The king's start, passage and destination squares must not be
-        // attacked; the map is taken on the pieces before the move.
-        // (The squares never hold a piece of o, so testing each square is
-        // the same as testing o's attack map.)
-        bool unsafe = false;
-        for (bitboard b = r.must_be_safe; b && !unsafe; b = clear_lowest(b))
-          unsafe = is_attacked(lowest_square(b), o);
-        clear_piece(KING, c, r.king_from);
-        clear_piece(ROOK, c, r.rook_from);
-        set_piece(KING, c, r.king_to);
-        set_piece(ROOK, c, r.rook_to);
-        set_color(o);
-        if (r.king_to == 6) flags.white_castled_kingside = 1;
-        if (r.king_to == 2) flags.white_castled_queenside = 1;
-        if (r.king_to == 62) flags.black_castled_kingside = 1;
-        if (r.king_to == 58) flags.black_castled_queenside = 1;
-        return !unsafe;
+      if ((from == 4 || from == 60) && (to == from + 2 || to + 2 == from)) {
+        for (const Castle_Rule& r : castle_rules) {
+          if (from != r.king_from || to != r.king_to || m.color != r.color) continue;
+          // The king's start, passage and destination squares must not be
+          // attacked; the test is made on the pieces before the move.  (None
+          // of the three squares holds a piece of o, so testing each square
+          // answers the same as o's attack map.)
+          hash ^= key_change ^ zobrist_side_key;  // set_color below toggles the side
+          bool unsafe = false;
+          for (bitboard b = r.must_be_safe; b && !unsafe; b = clear_lowest(b))
+            unsafe = is_attacked(lowest_square(b), o);
+          clear_piece(KING, c, r.king_from);
+          clear_piece(ROOK, c, r.rook_from);
+          set_piece(KING, c, r.king_to);
+          set_piece(ROOK, c, r.rook_to);
+          set_color(o);
+          if (r.king_to == 6) flags.white_castled_kingside = 1;
+          if (r.king_to == 2) flags.white_castled_queenside = 1;
+          if (r.king_to == 62) flags.black_castled_kingside = 1;
+          if (r.king_to == 58) flags.black_castled_queenside = 1;
+          assert(check_invariants().empty());
+          return !unsafe;
+        }
       }
     }
   } else {
     half_move_clock = 0;
-    if (m.en_passant) clear_piece(PAWN, o, Coord(c == WHITE ? en_passant - 8 : en_passant + 8));
-    Coord ep = 0;
-    if (c == WHITE && rank_of(m.from) == 1 && rank_of(m.to) == 3) ep = Coord(m.from + 8);
-    if (c == BLACK && rank_of(m.from) == 6 && rank_of(m.to) == 4) ep = Coord(m.from - 8);
-    hash ^= zobrist_ep_keys[en_passant] ^ zobrist_ep_keys[ep];
-    en_passant = ep;
+    // The captured pawn stands behind the en-passant square; a flag without
+    // a square on the board names no pawn.
+    if (en_passant_capture && en_passant)
+      clear_piece(PAWN, o, Coord(c == WHITE ? en_passant - 8 : en_passant + 8));
+    unsigned ep = 0;
+    if (c == WHITE && rank_of(from) == 1 && rank_of(to) == 3) ep = from + 8;
+    if (c == BLACK && rank_of(from) == 6 && rank_of(to) == 4) ep = from - 8;
+    key_change ^= zobrist_ep_keys[en_passant] ^ zobrist_ep_keys[ep];
+    en_passant = Coord(ep);
   }
 
-  if (m.kind == ROOK || m.capture == ROOK) {
-    const unsigned corners[2] = {m.from, m.to};
+  // Castling rights lost by rook moves and rook captures on the corners.
+  if ((kind == ROOK || captured == ROOK) && (flags.bits() & 0xCC)) {
+    const unsigned corners[2] = {from, to};
     for (unsigned sq : corners) {
       if (sq == 0) set_castling_right(0, false);
       if (sq == 7) set_castling_right(1, false);
@@ -277,12 +342,67 @@ bool Board::apply(const Move& m, Undo& undo) {
     }
   }
 
-  hash ^= zobrist_side_key;
-  pawn_hash ^= zobrist_side_key;
   to_move = o;
 
-  clear_piece(Kind(m.kind), c, Coord(m.from));
-  if (m.capture != NULL_KIND) clear_piece(Kind(m.capture), o, Coord(m.to));
-  set_piece(m.promote != NULL_KIND ? Kind(m.promote) : Kind(m.kind), c, Coord(m.to));
-  return !in_check(c);
+  // The mover leaves `from` and a captured piece leaves `to` (for en passant
+  // `to` is empty and the pawn went above); then the mover, or the piece it
+  // promotes to, lands on `to`.  This is clear_piece and set_piece fused.
+  const bitboard from_bb = masks_0[from], to_bb = masks_0[to];
+  assert(color_to_board(c) & this->*kind_boards[kind] & from_bb);
+  bitboard& own = c == WHITE ? white : black;
+  if (captured != NULL_KIND && (occupied & to_bb)) {
+    assert(color_to_board(o) & this->*kind_boards[captured] & to_bb);
+    (c == WHITE ? black : white) &= ~to_bb;
+    this->*kind_boards[captured] &= ~to_bb;
+    const hash_t key = get_zobrist_piece_key(o, captured, Coord(to));
+    key_change ^= key;
+    if (captured == PAWN) pawn_key_change ^= key;
+    add_piece_sums(*this, captured, o, to, -1);
+  } else {
+    assert(!(occupied & to_bb));
+    occupied |= to_bb;
+    occupied_45 |= masks_45[to];
+    occupied_90 |= masks_90[to];
+    occupied_135 |= masks_135[to];
+  }
+  occupied &= ~from_bb;
+  occupied_45 &= ~masks_45[from];
+  occupied_90 &= ~masks_90[from];
+  occupied_135 &= ~masks_135[from];
+
+  const Kind placed = promote != NULL_KIND ? promote : kind;
+  own ^= from_bb | to_bb;
+  this->*kind_boards[kind] &= ~from_bb;
+  this->*kind_boards[placed] |= to_bb;
+  // The mover's keys: slot 1 of six kinds for White, slot 0 for Black.
+  const hash_t* own_keys = zobrist_piece_keys + (c == WHITE ? 6 * 64 : 0);
+  const hash_t key_from = own_keys[kind * 64 + from];
+  const hash_t key_to = own_keys[placed * 64 + to];
+  assert(key_from == get_zobrist_piece_key(c, kind, Coord(from)));
+  assert(key_to == get_zobrist_piece_key(c, placed, Coord(to)));
+  key_change ^= key_from ^ key_to;
+  if (kind == PAWN) pawn_key_change ^= key_from;
+  if (placed == PAWN) pawn_key_change ^= key_to;
+  hash ^= key_change;
+  pawn_hash ^= pawn_key_change;
+  if (placed == kind) {
+    // Same piece, new square: only the piece-square sums move, and a pawn's
+    // file count when it captures.
+    const Score* a = psq_entries[c][kind][from];
+    const Score* z = psq_entries[c][kind][to];
+    psq[c].mid = Score(psq[c].mid + z[0] - a[0]);
+    psq[c].end = Score(psq[c].end + z[1] - a[1]);
+    if (kind == PAWN && ((from ^ to) & 7)) {
+      --pawn_counts[c][from & 7];
+      ++pawn_counts[c][to & 7];
+    }
+  } else {
+    add_piece_sums(*this, kind, c, from, -1);
+    add_piece_sums(*this, placed, c, to, +1);
+  }
+
+  const bool legal = !in_check(c);
+  // Debug builds verify every board a move produces, legal or not.
+  assert(check_invariants().empty());
+  return legal;
 }

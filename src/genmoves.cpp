@@ -13,11 +13,20 @@ const bitboard FILE_H = 0x8080808080808080ULL;
 const bitboard RANK_1 = 0xFFULL;
 const bitboard RANK_8 = 0xFF00000000000000ULL;
 
-inline bitboard pawn_attack_set(Coord s, Color c) {
-  const bitboard b = masks_0[s];
-  if (c == WHITE) return ((b & ~FILE_A) << 7) | ((b & ~FILE_H) << 9);
-  return ((b & ~FILE_A) >> 9) | ((b & ~FILE_H) >> 7);
+inline bitboard pawn_attack_set(Coord s, Color c) { return pawn_attacks[c][s]; }
+
+// The kind on a square given by its bit, without leaving this file.
+inline Kind kind_at(const Board& b, bitboard m) {
+  if (!(b.occupied & m)) return NULL_KIND;
+  if (b.pawns & m) return PAWN;
+  if (b.rooks & m) return ROOK;
+  if (b.knights & m) return KNIGHT;
+  if (b.bishops & m) return BISHOP;
+  if (b.queens & m) return QUEEN;
+  return KING;
 }
+
+inline bitboard side_board(const Board& b, Color c) { return c == WHITE ? b.white : b.black; }
 
 }  // namespace
 
@@ -37,18 +46,23 @@ bitboard Board::get_pawn_attacks(Color c) const {
 }
 
 bool Board::is_attacked(Coord s, Color by) const {
-  const bitboard b = color_to_board(by);
-  if (rook_attacks(s) & (rooks | queens) & b) return true;
-  if (bishop_attacks(s) & (bishops | queens) & b) return true;
-  if (knight_attacks[s] & knights & b) return true;
-  if (king_attacks[s] & kings & b) return true;
-  // A pawn of `by` attacks s exactly when a pawn of the other colour on s
-  // would attack the pawn's square.
-  return pawn_attack_set(s, invert(by)) & pawns & b;
+  assert(by == WHITE || by == BLACK);
+  const bitboard b = side_board(*this, by);
+  // The answer does not depend on the order of the tests: the stepping
+  // pieces first, in one go (a pawn of `by` attacks s exactly when a pawn of
+  // the other colour on s would attack the pawn's square), then the sliders,
+  // with the occupancy lookups only when a slider stands on one of s's lines.
+  if (((knight_attacks[s] & knights) | (king_attacks[s] & kings) |
+       (pawn_attack_set(s, invert(by)) & pawns)) & b)
+    return true;
+  const bitboard straight = (rooks | queens) & b, diagonal = (bishops | queens) & b;
+  if ((rook_rays[s] & straight) && (rook_attacks(s) & straight)) return true;
+  return (bishop_rays[s] & diagonal) && (bishop_attacks(s) & diagonal);
 }
 
 bool Board::in_check(Color c) const {
-  const bitboard k = color_to_board(c) & kings;
+  assert(c == WHITE || c == BLACK);
+  const bitboard k = side_board(*this, c) & kings;
   assert(k);
   return is_attacked(lowest_square(k), invert(c));
 }
@@ -106,30 +120,31 @@ void print_bitboard(bitboard b) {
 namespace {
 
 // Appends the moves of one pawn to the destinations in `targets`.
-inline void add_pawn_moves(const Board& b, Move_Vector& moves, Coord from, bitboard targets,
-                           Color c) {
+// The generators write through a cursor kept in a register and store the
+// count once at the end.
+inline void add_pawn_moves(const Board& b, Move*& out, Coord from, bitboard targets, Color c) {
   const bitboard last_rank = c == WHITE ? RANK_8 : RANK_1;
   for (; targets; targets = clear_lowest(targets)) {
     const Coord to = lowest_square(targets);
-    const Kind captured = b.get_kind(to);
+    const Kind captured = kind_at(b, masks_0[to]);
     if (masks_0[to] & last_rank) {
-      moves.push(Move(from, to, c, PAWN, captured, ROOK));
-      moves.push(Move(from, to, c, PAWN, captured, KNIGHT));
-      moves.push(Move(from, to, c, PAWN, captured, BISHOP));
-      moves.push(Move(from, to, c, PAWN, captured, QUEEN));
+      *out++ = Move(from, to, c, PAWN, captured, ROOK);
+      *out++ = Move(from, to, c, PAWN, captured, KNIGHT);
+      *out++ = Move(from, to, c, PAWN, captured, BISHOP);
+      *out++ = Move(from, to, c, PAWN, captured, QUEEN);
     } else if (captured == NULL_KIND && file_of(to) != file_of(from)) {
-      moves.push(Move(from, to, c, PAWN, PAWN, NULL_KIND, true));
+      *out++ = Move(from, to, c, PAWN, PAWN, NULL_KIND, true);
     } else {
-      moves.push(Move(from, to, c, PAWN, captured));
+      *out++ = Move(from, to, c, PAWN, captured);
     }
   }
 }
 
-inline void add_piece_moves(const Board& b, Move_Vector& moves, Coord from, bitboard targets,
-                            Color c, Kind k) {
+inline void add_piece_moves(const Board& b, Move*& out, Coord from, bitboard targets, Color c,
+                            Kind k) {
   for (; targets; targets = clear_lowest(targets)) {
     const Coord to = lowest_square(targets);
-    moves.push(Move(from, to, c, k, b.get_kind(to)));
+    *out++ = Move(from, to, c, k, kind_at(b, masks_0[to]));
   }
 }
 
@@ -138,15 +153,15 @@ inline void add_piece_moves(const Board& b, Move_Vector& moves, Coord from, bitb
 inline bitboard pawn_targets(const Board& b, Coord s, Color c, bitboard enemy, bool quiet) {
   bitboard targets = pawn_attack_set(s, c) & enemy;
   const int r = rank_of(s);
-  if (b.en_passant && r == (c == WHITE ? 4 : 3)) targets |= pawn_attack_set(s, c) & masks_0[b.en_passant];
+  if (b.en_passant && r == (c == WHITE ? 4 : 3))
+    targets |= pawn_attack_set(s, c) & masks_0[b.en_passant] & ~b.occupied;
   if (quiet) {
-    const int fwd = c == WHITE ? 8 : -8;
-    const Coord one = Coord(s + fwd);
-    if (!(b.occupied & masks_0[one])) {
-      targets |= masks_0[one];
-      if (rank_of(one) == (c == WHITE ? 2 : 5) && !(b.occupied & masks_0[one + fwd]))
-        targets |= masks_0[one + fwd];
-    }
+    // Pushes by shifting the pawn's bit, so that nothing indexes past the
+    // board even for a pawn a lenient reader left on the last rank.
+    const bitboard empty = ~b.occupied, bit = masks_0[s];
+    const bitboard one = (c == WHITE ? bit << 8 : bit >> 8) & empty;
+    const bitboard third = c == WHITE ? 0xFF0000ULL : 0xFF0000000000ULL;
+    targets |= one | ((c == WHITE ? (one & third) << 8 : (one & third) >> 8) & empty);
   }
   return targets;
 }
@@ -154,46 +169,57 @@ inline bitboard pawn_targets(const Board& b, Coord s, Color c, bitboard enemy, b
 template <bool CAPTURES_ONLY>
 void generate(const Board& b, Move_Vector& moves) {
   const Color c = b.to_move;
-  const bitboard own = b.color_to_board(c), enemy = b.color_to_board(invert(c));
+  const bitboard own = side_board(b, c), enemy = side_board(b, invert(c));
   const bitboard mask = CAPTURES_ONLY ? enemy : ~own;
+  Move* out = moves.move + moves.count;
   for (bitboard p = b.pawns & own; p; p = clear_lowest(p)) {
     const Coord s = lowest_square(p);
-    add_pawn_moves(b, moves, s, pawn_targets(b, s, c, enemy, !CAPTURES_ONLY), c);
+    add_pawn_moves(b, out, s, pawn_targets(b, s, c, enemy, !CAPTURES_ONLY), c);
   }
   for (bitboard p = b.rooks & own; p; p = clear_lowest(p)) {
     const Coord s = lowest_square(p);
-    add_piece_moves(b, moves, s, b.rook_attacks(s) & mask, c, ROOK);
+    add_piece_moves(b, out, s, b.rook_attacks(s) & mask, c, ROOK);
   }
   for (bitboard p = b.knights & own; p; p = clear_lowest(p)) {
     const Coord s = lowest_square(p);
-    add_piece_moves(b, moves, s, knight_attacks[s] & mask, c, KNIGHT);
+    add_piece_moves(b, out, s, knight_attacks[s] & mask, c, KNIGHT);
   }
   for (bitboard p = b.bishops & own; p; p = clear_lowest(p)) {
     const Coord s = lowest_square(p);
-    add_piece_moves(b, moves, s, b.bishop_attacks(s) & mask, c, BISHOP);
+    add_piece_moves(b, out, s, b.bishop_attacks(s) & mask, c, BISHOP);
   }
   for (bitboard p = b.queens & own; p; p = clear_lowest(p)) {
     const Coord s = lowest_square(p);
-    add_piece_moves(b, moves, s, (b.rook_attacks(s) | b.bishop_attacks(s)) & mask, c, QUEEN);
+    add_piece_moves(b, out, s, (b.rook_attacks(s) | b.bishop_attacks(s)) & mask, c, QUEEN);
   }
   const bitboard k = b.kings & own;
   if (k) {
     const Coord s = lowest_square(k);
-    add_piece_moves(b, moves, s, king_attacks[s] & mask, c, KING);
+    add_piece_moves(b, out, s, king_attacks[s] & mask, c, KING);
   }
-  if (CAPTURES_ONLY) return;
-  // Castling: the rights are trusted and the squares are not tested for
-  // attacks here; Board::apply decides.
-  const bitboard occ = b.occupied;
-  if (c == WHITE) {
-    if (b.flags.white_can_castle_kingside && !(occ & 0x60ULL)) moves.push(Move(4, 6, WHITE, KING));
-    if (b.flags.white_can_castle_queenside && !(occ & 0x0EULL)) moves.push(Move(4, 2, WHITE, KING));
-  } else {
-    if (b.flags.black_can_castle_kingside && !(occ & (0x60ULL << 56)))
-      moves.push(Move(60, 62, BLACK, KING));
-    if (b.flags.black_can_castle_queenside && !(occ & (0x0EULL << 56)))
-      moves.push(Move(60, 58, BLACK, KING));
+  if (!CAPTURES_ONLY) {
+    // Castling: the squares are not tested for attacks here, Board::apply
+    // decides.  The rights imply king and rook on their squares; both are
+    // looked at anyway, so that a board read leniently from text with rights
+    // it cannot have never gets a castling move that apply would botch.
+    const bitboard occ = b.occupied, own_kings = b.kings & own, own_rooks = b.rooks & own;
+    if (c == WHITE) {
+      if (b.flags.white_can_castle_kingside && !(occ & 0x60ULL) && (own_kings & masks_0[4]) &&
+          (own_rooks & masks_0[7]))
+        *out++ = Move(4, 6, WHITE, KING);
+      if (b.flags.white_can_castle_queenside && !(occ & 0x0EULL) && (own_kings & masks_0[4]) &&
+          (own_rooks & masks_0[0]))
+        *out++ = Move(4, 2, WHITE, KING);
+    } else {
+      if (b.flags.black_can_castle_kingside && !(occ & (0x60ULL << 56)) &&
+          (own_kings & masks_0[60]) && (own_rooks & masks_0[63]))
+        *out++ = Move(60, 62, BLACK, KING);
+      if (b.flags.black_can_castle_queenside && !(occ & (0x0EULL << 56)) &&
+          (own_kings & masks_0[60]) && (own_rooks & masks_0[56]))
+        *out++ = Move(60, 58, BLACK, KING);
+    }
   }
+  moves.count = uint8_t(out - moves.move);
 }
 
 }  // namespace

@@ -19,11 +19,16 @@ uint8_t* diag_bitpos_135 = nullptr;
 uint8_t* diag_widths_135 = nullptr;
 
 bitboard knight_attacks[64];
+bitboard pawn_attacks[2][64];
 bitboard king_attacks[64];
 bitboard rank_attacks[64][256];
 bitboard file_attacks[64][256];
 bitboard diag_attacks_45[64][256];
 bitboard diag_attacks_135[64][256];
+
+bitboard rook_rays[64];
+bitboard bishop_rays[64];
+Score psq_entries[2][6][64][2];
 
 bitboard ranks_ahead[2][64];
 bitboard adjacent_files[64];
@@ -162,9 +167,15 @@ void init_tables() {
                                            {-2, -1}, {-1, -2}, {1, -2}, {2, -1}};
   static const int king_offsets[8][2] = {{1, 0},   {1, 1},   {0, 1},  {-1, 1},
                                          {-1, 0},  {-1, -1}, {0, -1}, {1, -1}};
+  static const int white_pawn_offsets[8][2] = {{-1, 1}, {1, 1}, {-1, 1}, {1, 1},
+                                               {-1, 1}, {1, 1}, {-1, 1}, {1, 1}};
+  static const int black_pawn_offsets[8][2] = {{-1, -1}, {1, -1}, {-1, -1}, {1, -1},
+                                               {-1, -1}, {1, -1}, {-1, -1}, {1, -1}};
   for (int s = 0; s < 64; ++s) {
     knight_attacks[s] = step_table(Coord(s), knight_offsets);
     king_attacks[s] = step_table(Coord(s), king_offsets);
+    pawn_attacks[WHITE][s] = step_table(Coord(s), white_pawn_offsets);
+    pawn_attacks[BLACK][s] = step_table(Coord(s), black_pawn_offsets);
   }
 
   for (int s = 0; s < 64; ++s) {
@@ -185,6 +196,18 @@ void init_tables() {
                        [start135](int p) { return rot_135[start135 + p]; });
     }
   }
+
+  for (int s = 0; s < 64; ++s) {
+    rook_rays[s] = rank_attacks[s][0] | file_attacks[s][0];
+    bishop_rays[s] = diag_attacks_45[s][0] | diag_attacks_135[s][0];
+  }
+  for (int c = 0; c < 2; ++c)
+    for (int k = 0; k < 6; ++k)
+      for (int s = 0; s < 64; ++s) {
+        const int e = c == WHITE ? s ^ 56 : s;
+        psq_entries[c][k][s][0] = Eval::psq_mid_table[k][e];
+        psq_entries[c][k][s][1] = Eval::psq_end_table[k][e];
+      }
 
   // Keys: the standard 32-bit Mersenne Twister with its default seed; two
   // outputs per key, the first as the low half.

@@ -20,11 +20,22 @@ extern uint8_t* diag_bitpos_135;
 extern uint8_t* diag_widths_135;
 
 extern bitboard knight_attacks[64];
+extern bitboard pawn_attacks[2][64];  // [colour][s]: squares a pawn on s attacks
 extern bitboard king_attacks[64];
 extern bitboard rank_attacks[64][256];
 extern bitboard file_attacks[64][256];
 extern bitboard diag_attacks_45[64][256];
 extern bitboard diag_attacks_135[64][256];
+
+// Lines a rook and a bishop on s would attack on an empty board: a cheap
+// first test before the occupancy lookups.
+extern bitboard rook_rays[64];
+extern bitboard bishop_rays[64];
+
+// The piece-square entries of both tables for a piece of colour c and kind k
+// on square s, with White's ranks already mirrored: [c][k][s][0] middle game,
+// [c][k][s][1] endgame.
+extern Score psq_entries[2][6][64][2];
 
 extern bitboard ranks_ahead[2][64];
 extern bitboard adjacent_files[64];

@@ -24,12 +24,16 @@ struct Move {
   Kind capture : 4;
   Kind promote : 4;
   unsigned en_passant : 1;
+  // The five top bits are always 0, so that a move is stored as one whole
+  // word (no read of the old slot to keep bits that mean nothing).
+  unsigned spare : 5;
 
   Move() : from(0), to(0), color(NULL_COLOR), kind(NULL_KIND), capture(NULL_KIND),
-           promote(NULL_KIND), en_passant(0) {}
+           promote(NULL_KIND), en_passant(0), spare(0) {}
   Move(Coord f, Coord t, Color c, Kind k, Kind cap = NULL_KIND, Kind promo = NULL_KIND,
        bool ep = false)
-      : from(f), to(t), color(c), kind(k), capture(cap), promote(promo), en_passant(ep) {}
+      : from(f), to(t), color(c), kind(k), capture(cap), promote(promo), en_passant(ep),
+        spare(0) {}
 
   bool is_capture() const { return capture != NULL_KIND; }
   bool operator==(const Move& o) const {
@@ -57,7 +61,11 @@ class Board;
 // A fixed-capacity list of moves; no position has more than 218 legal or
 // pseudo-legal moves, so 256 slots and an 8-bit count always suffice.
 struct Move_Vector {
-  Move move[256];
+  // The slots are left uninitialised (a list is made at every node of the
+  // search and of perft); only the first `count` of them are ever read.
+  union {
+    Move move[256];
+  };
   uint8_t count = 0;
 
   Move_Vector() {}

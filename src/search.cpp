@@ -1,34 +1,403 @@
 #include "search.h"
 
-// Placeholder until the search lands: plays the first legal move.
-Search_Engine::Search_Engine() {}
-void Search_Engine::reset() { *this = Search_Engine(); }
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+#include <new>
+#include <sstream>
 
-Score Search_Engine::compute_pv(const Board& b, [[maybe_unused]] int depth, Move_Vector& pv) {
-  assert(depth > 0);
-  pv.clear();
-  Move_Vector moves(b);
-  for (unsigned i = 0; i < moves.count; ++i) {
-    Board copy = b;
-    if (copy.apply(moves.move[i])) {
-      pv.push(moves.move[i]);
-      break;
-    }
-  }
-  return 0;
+#include "eval.h"
+#include "gentables.h"
+#include "platform.h"
+#include "session.h"
+
+namespace {
+
+const uint64_t TT_ENTRIES = 1048576;
+const Score INF = Score(INFINITE_SCORE);
+
+inline bool is_mate_score(int s) { return s > MATE_BOUND || s < -MATE_BOUND; }
+
+// Weight of a best move found with `depth` plies to go: 2^depth, with the
+// exponent capped so that a very deep line cannot overflow the tables.
+inline uint64_t depth_weight(int depth) { return uint64_t(1) << std::min(std::max(depth, 0), 30); }
+
+inline void saturating_add(uint64_t& entry, uint64_t amount) {
+  entry = entry > UINT64_MAX - amount ? UINT64_MAX : entry + amount;
 }
 
-void Search_Engine::ponder(const Board&) {}
-void Search_Engine::rt_push(const Board&) {}
-void Search_Engine::rt_pop(const Board&) {}
-int Search_Engine::rt_count(const Board&) const { return 0; }
-bool Search_Engine::is_triple_rep(const Board&) const { return false; }
+// The stable insertion sort of the ordering: a move passes another only
+// with a strictly greater score, so ties keep the generation order.
+inline void sort_by_score(Move_Vector& moves, int* scores) {
+  for (int i = 1; i < moves.count; ++i) {
+    const Move m = moves.move[i];
+    const int s = scores[i];
+    int j = i - 1;
+    while (j >= 0 && scores[j] < s) {
+      scores[j + 1] = scores[j];
+      moves.move[j + 1] = moves.move[j];
+      --j;
+    }
+    scores[j + 1] = s;
+    moves.move[j + 1] = m;
+  }
+}
+
+// pv = m followed by the child's line, built in place (a line longer than
+// 255 moves is cut).
+inline void set_line(Move_Vector& pv, const Move& m, const Move_Vector& child) {
+  pv.move[0] = m;
+  const unsigned n = std::min<unsigned>(child.count, 254);
+  for (unsigned i = 0; i < n; ++i) pv.move[i + 1] = child.move[i];
+  pv.count = uint8_t(n + 1);
+}
+
+// The search and the legality test need a king of each colour.
+inline bool has_both_kings(const Board& b) { return (b.kings & b.white) && (b.kings & b.black); }
+
+inline bool is_castling(const Move& m) {
+  if (m.kind != KING) return false;
+  if (m.color == WHITE) return m.from == 4 && (m.to == 6 || m.to == 2);
+  if (m.color == BLACK) return m.from == 60 && (m.to == 62 || m.to == 58);
+  return false;
+}
+
+// Prints 100 * num / den with two decimals, "?" when den is 0.
+void write_ratio(std::ostream& os, double num, double den) {
+  if (den == 0)
+    os << "?";
+  else
+    os << std::fixed << std::setprecision(2) << 100.0 * num / den;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and reset
+
+Search_Engine::Search_Engine() {
+  tt_size = TT_ENTRIES;
+  static_assert((TT_ENTRIES & (TT_ENTRIES - 1)) == 0, "the slot is found by masking");
+  tt = static_cast<TT_Entry*>(std::calloc(tt_size, sizeof(TT_Entry)));
+  if (!tt) throw std::bad_alloc();
+  rt.reserve(1024);
+  for (int i = 0; i < MAX_PLY; ++i)
+    line_moves[i] = killers[i] = killers2[i] = mate_killers[i] = NULL_MOVE;
+}
+
+Search_Engine::~Search_Engine() { std::free(tt); }
+
+void Search_Engine::reset() {
+  tt_clear();
+  rt.clear();
+  ponder_pv.clear();
+  ponder_time = 0;
+  ponder_score = 0;
+  mode = EXACT;
+  moves_ptc = time_ptc = increment = fixed_time = fixed_depth = time_remaining = moves_remaining =
+      -1;
+  interrupted = false;
+  deadline = -1;
+  time_allocated = 1;
+  search_start = 0;
+  post = true;
+  iteration_start = 0;
+  reset_statistics();
+  clear_ordering_tables();
+}
+
+void Search_Engine::reset_statistics() {
+  tt_hits = tt_misses = tt_stores = tt_collisions = 0;
+  asp_count = dlt_count = ext_count = xft_count = fut_count = lmr_count = null_count = rzr_count =
+      0;
+  qnodes = nodes = 0;
+  std::fill(std::begin(nodes_by_depth), std::end(nodes_by_depth), 0);
+  std::fill(std::begin(time_by_depth), std::end(time_by_depth), 0);
+  std::fill(std::begin(pv_hist), std::end(pv_hist), 0);
+  std::fill(std::begin(qpv_hist), std::end(qpv_hist), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Repetition map
+
+void Search_Engine::rt_push(const Board& b) { ++rt[b.hash]; }
+
+void Search_Engine::rt_pop(const Board& b) {
+  auto i = rt.find(b.hash);
+  assert(i != rt.end());
+  if (i == rt.end()) return;
+  if (--i->second <= 0) rt.erase(i);
+}
+
+int Search_Engine::rt_count(const Board& b) const {
+  auto i = rt.find(b.hash);
+  return i == rt.end() ? 0 : i->second;
+}
+
+// A fourth or later occurrence (play went on after the draw) is still a
+// repetition.
+bool Search_Engine::is_triple_rep(const Board& b) const { return rt_count(b) >= 3; }
+
+// ---------------------------------------------------------------------------
+// Transposition table
+
+void Search_Engine::tt_clear() {
+  std::fill(tt, tt + tt_size, TT_Entry{0, NULL_MOVE, 0, 0, NO_BOUND});
+  tt_hits = tt_misses = tt_stores = tt_collisions = 0;
+}
+
+Score Search_Engine::score_to_tt(Score s, int ply) {
+  if (s > MATE_BOUND) return Score(s + ply);
+  if (s < -MATE_BOUND) return Score(s - ply);
+  return s;
+}
+
+Score Search_Engine::score_from_tt(Score s, int ply) {
+  if (s > MATE_BOUND) return Score(s - ply);
+  if (s < -MATE_BOUND) return Score(s + ply);
+  return s;
+}
+
+// Remaining depths are kept in 8 bits; deeper searches are stored as 127,
+// and a probe asks for at most 127 as well.
+static inline int8_t clamp_depth(int d) { return int8_t(std::min(std::max(d, -128), 127)); }
+
+void Search_Engine::tt_update(const Board& b, int32_t depth, int32_t ply, const Move_Vector& pv,
+                              Score score, int32_t alpha, int32_t beta) {
+  assert(alpha <= beta);
+  TT_Entry& e = tt_slot(b.hash);
+  if (pv.count == 0 && e.key != 0) return;
+  uint8_t bound;
+  if (score >= beta)
+    bound = LOWER_BOUND;
+  else if (score > alpha)
+    bound = EXACT_BOUND;
+  else
+    bound = UPPER_BOUND;
+  ++tt_stores;
+  if (e.key != 0 && e.key != b.hash) ++tt_collisions;
+  e.key = b.hash;
+  e.move = pv.count ? pv.move[0] : NULL_MOVE;
+  e.score = score_to_tt(score, ply);
+  e.depth = clamp_depth(depth);
+  e.bound = bound;
+}
+
+void Search_Engine::tt_store_root(const Board& b, const Move& m, Score score, int depth) {
+  TT_Entry& e = tt_slot(b.hash);
+  ++tt_stores;
+  if (e.key != 0 && e.key != b.hash) ++tt_collisions;
+  e.key = b.hash;
+  e.move = m;
+  e.score = score;
+  e.depth = clamp_depth(depth);
+  e.bound = EXACT_BOUND;
+}
+
+Move Search_Engine::tt_move(const Board& b) {
+  const TT_Entry& e = tt_slot(b.hash);
+  if (e.key == b.hash && e.bound != NO_BOUND) {
+    ++tt_hits;
+    return e.move;
+  }
+  ++tt_misses;
+  return NULL_MOVE;
+}
+
+Move legal_move_like(const Board& b, const Move& m) {
+  if (m == NULL_MOVE) return NULL_MOVE;
+  Move_Vector moves;
+  b.gen_moves(moves);
+  for (unsigned i = 0; i < moves.count; ++i) {
+    if (moves.move[i] != m) continue;
+    Board copy = b;
+    return copy.apply(moves.move[i]) ? moves.move[i] : NULL_MOVE;
+  }
+  return NULL_MOVE;
+}
+
+// ---------------------------------------------------------------------------
+// Exchange evaluation and move ordering
+
+namespace {
+
+// The kind boards by kind, in the order of Kind.
+bitboard Board::*const KIND_BOARDS[6] = {&Board::pawns,   &Board::rooks,  &Board::knights,
+                                         &Board::bishops, &Board::queens, &Board::kings};
+
+}  // namespace
+
+void apply_fast_capture(Board& b, const Move& m) {
+  assert(m.is_capture());
+  assert(m.kind >= PAWN && m.kind <= KING && m.capture >= PAWN && m.capture <= KING);
+  const bitboard from = masks_0[m.from], to = masks_0[m.to];
+  const Color c = Color(m.color);
+  bitboard& own = c == WHITE ? b.white : b.black;
+  bitboard& other = c == WHITE ? b.black : b.white;
+  own &= ~from;
+  b.*KIND_BOARDS[m.kind] &= ~from;
+  b.occupied &= ~from;
+  b.occupied_45 &= ~masks_45[m.from];
+  b.occupied_90 &= ~masks_90[m.from];
+  b.occupied_135 &= ~masks_135[m.from];
+  if (!m.en_passant) {
+    own |= to;
+    other &= ~to;
+    b.*KIND_BOARDS[m.capture] &= ~to;
+    b.*KIND_BOARDS[m.kind] |= to;
+  } else {
+    // The capturing pawn lands on the empty en-passant square (it must be
+    // visible as a pawn there for the recaptures); the captured pawn stands
+    // beside it.
+    const Coord victim = Coord(c == WHITE ? m.to - 8 : m.to + 8);
+    own |= to;
+    b.pawns |= to;
+    b.occupied |= to;
+    b.occupied_45 |= masks_45[m.to];
+    b.occupied_90 |= masks_90[m.to];
+    b.occupied_135 |= masks_135[m.to];
+    const bitboard v = masks_0[victim];
+    other &= ~v;
+    b.pawns &= ~v;
+    b.occupied &= ~v;
+    b.occupied_45 &= ~masks_45[victim];
+    b.occupied_90 &= ~masks_90[victim];
+    b.occupied_135 &= ~masks_135[victim];
+  }
+  b.to_move = invert(b.to_move);
+}
+
+Score Search_Engine::see_inner(Board& b, const Move& m) const {
+  assert(m.is_capture());
+  if (!(b.kings & b.color_to_board(b.to_move))) return Score(-INFINITE_SCORE);
+  const Score v = value(Kind(m.capture));
+  apply_fast_capture(b, m);
+  const Move lvc = b.least_valuable_capture(Coord(m.to));
+  if (lvc == NULL_MOVE) return v;
+  assert(lvc.to == m.to);
+  return Score(v - std::max<Score>(0, see_inner(b, lvc)));
+}
+
+void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
+  assert(ply >= 0 && ply < MAX_PLY);
+  const Move hash_move = tt_move(b);
+  if (moves.count == 0) return;
+  int scores[256];
+  const Move previous = ply >= 1 ? line_moves[ply - 1] : NULL_MOVE;
+  for (unsigned i = 0; i < moves.count; ++i) {
+    const Move m = moves.move[i];
+    int s = 0;
+    if (m == hash_move && hash_move != NULL_MOVE) {
+      scores[i] = 150000;
+      continue;
+    }
+    if (m == mate_killers[ply]) {
+      scores[i] = 125000;
+      continue;
+    }
+    if (ply >= 2 && m == mate_killers[ply - 2]) {
+      scores[i] = 124999;
+      continue;
+    }
+    if (m.is_capture()) {
+      Board scratch = b;
+      const int see = see_inner(scratch, m);
+      if (ply >= 1 && m.to == previous.to) {
+        scores[i] = see + 50000;
+        continue;
+      }
+      if (see > 0) {
+        scores[i] = see + 100000;
+        continue;
+      }
+      if (see == 0) {
+        scores[i] = 50000;
+        continue;
+      }
+      s = see;
+    } else if (m.promote == QUEEN) {
+      scores[i] = 75000;
+      continue;
+    }
+    if (m == killers[ply])
+      s += 25000;
+    else if (ply >= 2 && m == killers[ply - 2])
+      s += 24999;
+    else if (m == killers2[ply])
+      s += 10000;
+    else if (ply >= 2 && m == killers2[ply - 2])
+      s += 9999;
+    else if (is_castling(m))
+      s += 5000;
+    else {
+      if (mate_history_max) s += int(mate_history[m.from][m.to] * 500 / mate_history_max);
+      if (history_max) s += int(history[m.from][m.to] * 100 / history_max);
+    }
+    scores[i] = s;
+  }
+  sort_by_score(moves, scores);
+}
+
+void Search_Engine::collect_fail_high(int ply, const Move& m, Score score, int i) {
+  if (i == 0) return;
+  if (score > MATE_BOUND && m != mate_killers[ply]) {
+    mate_killers[ply] = m;
+    return;
+  }
+  if (m.is_capture() || m.promote == QUEEN) return;
+  if (m == killers[ply]) return;
+  killers2[ply] = killers[ply];
+  killers[ply] = m;
+  assert(killers[ply] != killers2[ply]);
+}
+
+// A mate found through a move weighs like any best move of that depth; the
+// ordering reads the entries only relative to the running maximum.
+void Search_Engine::update_history(int depth, int, const Move& m, Score score) {
+  const uint64_t w = depth_weight(depth);
+  uint64_t& h = history[m.from][m.to];
+  saturating_add(h, w);
+  history_max = std::max(history_max, h);
+  if (score > MATE_BOUND) {
+    uint64_t& mh = mate_history[m.from][m.to];
+    saturating_add(mh, w);
+    mate_history_max = std::max(mate_history_max, mh);
+  }
+}
+
+void Search_Engine::age_tables() {
+  for (auto& row : history)
+    for (auto& e : row) e >>= 2;
+  for (auto& row : mate_history)
+    for (auto& e : row) e >>= 2;
+  history_max >>= 2;
+  mate_history_max >>= 2;
+  for (Move* table : {killers, killers2, mate_killers}) {
+    for (int i = 0; i < MAX_PLY - 2; ++i) table[i] = table[i + 2];
+    table[MAX_PLY - 2] = table[MAX_PLY - 1] = NULL_MOVE;
+  }
+}
+
+void Search_Engine::clear_ordering_tables() {
+  for (auto& row : history)
+    for (auto& e : row) e = 0;
+  for (auto& row : mate_history)
+    for (auto& e : row) e = 0;
+  history_max = mate_history_max = 0;
+  for (int i = 0; i < MAX_PLY; ++i) killers[i] = killers2[i] = mate_killers[i] = NULL_MOVE;
+}
+
+// ---------------------------------------------------------------------------
+// Time control
 
 void Search_Engine::set_fixed_time(int ms) {
   mode = EXACT;
   fixed_time = ms;
   moves_ptc = time_ptc = increment = time_remaining = moves_remaining = -1;
 }
+
 void Search_Engine::set_level(int moves, int time_ms, int inc) {
   mode = inc > 0 ? ICS : CONVENTIONAL;
   moves_ptc = moves;
@@ -38,5 +407,537 @@ void Search_Engine::set_level(int moves, int time_ms, int inc) {
   if (time_ms > 0) time_remaining = time_ms;
   if (moves > 0) moves_remaining = moves;
 }
+
 void Search_Engine::set_time_remaining(int ms) { time_remaining = ms; }
+
 void Search_Engine::set_fixed_depth(int depth) { fixed_depth = depth; }
+
+void Search_Engine::new_deadline() {
+  interrupted = false;
+  search_start = now_ms();
+  // With a time to keep (a clock or a time per move) the overrun past the
+  // deadline must stay small even for allotments of a few milliseconds:
+  // look every 1024 nodes.  Otherwise (pondering, or the fixed-time mode
+  // without a time, whose deadline has passed already) every 65536.
+  check_mask =
+      mode == CONVENTIONAL || mode == ICS || (mode == EXACT && fixed_time >= 0) ? 0x3FF : 0xFFFF;
+  if (mode == UNLIMITED) {
+    time_allocated = -1;
+    deadline = -1;
+    return;
+  }
+  if (mode == EXACT || fixed_time >= 0) {
+    time_allocated = fixed_time;
+    deadline = search_start + time_allocated;
+    return;
+  }
+  // A clock-based control.  Without a clock reading the time of the whole
+  // control stands in for it; with neither, the search gets a second.
+  int64_t remaining = time_remaining;
+  if (remaining < 0 && time_ptc > 0) remaining = time_ptc;
+  if (remaining < 0) {
+    time_allocated = 1000;
+    deadline = search_start + time_allocated;
+    return;
+  }
+  if (moves_remaining > 0) {
+    time_allocated = (remaining - 1) / (int64_t(moves_remaining) + 5);
+    std::cerr << "time_remaining: " << remaining << "\n"
+              << "moves_remaining: " << moves_remaining << "\n"
+              << "time allocated: " << time_allocated << "\n";
+  } else {
+    time_allocated = (remaining - 1) / 25;
+  }
+  deadline = search_start + time_allocated;
+}
+
+void Search_Engine::check_for_interrupt() {
+  const int64_t now = now_ms();
+  if ((deadline > 0 && now >= deadline) ||
+      (Session::search_polls_input && input_available(fileno(stdin)))) {
+    interrupted = true;
+    throw 1;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Thinking output
+
+void Search_Engine::print_header(const Board& b) const {
+  if (!post) return;
+  std::cout << b.to_fen() << "\n";
+  if (Session::output_mode == 2)
+    std::cout << "Ply    Eval    Time     Nodes   Principal Variation\n";
+  else
+    std::cout << "Ply    Eval    Time     Nodes    QNodes   Principal Variation\n";
+}
+
+void Search_Engine::write_post(std::ostream& os, const Board& b, int depth, Score score,
+                               const Move_Vector& pv, uint64_t node_count, uint64_t qnode_count,
+                               int64_t elapsed_ms) {
+  os << std::right << std::setw(3) << depth;
+  if (is_mate_score(score)) {
+    os << std::setw(2) << (score > 0 ? "+" : "-") << std::setw(4) << "Mate" << std::setw(2)
+       << (MATE - std::abs(int(score)));
+  } else {
+    os << std::setw(8) << score;
+  }
+  const double t = double(elapsed_ms) * 0.001;
+  if (Session::output_mode == 2)
+    os << std::fixed << std::setprecision(0) << std::setw(8) << t * 100;
+  else
+    os << std::fixed << std::setprecision(2) << std::setw(8) << t;
+  if (Session::output_mode == 2)
+    os << std::setw(10) << node_count + qnode_count;
+  else
+    os << std::setw(10) << node_count << std::setw(10) << qnode_count;
+  os << "   ";
+  Board copy = b;
+  for (unsigned i = 0; i < pv.count; ++i) {
+    // A move that does not fit the position (never expected) ends the line
+    // rather than being applied blindly.
+    const Move m = legal_move_like(copy, pv.move[i]);
+    if (m == NULL_MOVE) break;
+    os << copy.to_san(m) << " ";
+    copy.apply(m);
+  }
+  os << "\n";
+}
+
+void Search_Engine::print_post(const Board& b, int depth, Score score,
+                               const Move_Vector& pv) const {
+  if (!post) return;
+  write_post(std::cout, b, depth, score, pv, nodes, qnodes, now_ms() - iteration_start);
+}
+
+void Search_Engine::write_stats(std::ostream& os) const {
+  os << "\n";
+  const uint64_t* hists[2] = {pv_hist, qpv_hist};
+  const char* names[2] = {"pv hist: ", "qpv hist: "};
+  for (int h = 0; h < 2; ++h) {
+    uint64_t sum = 0;
+    for (int i = 0; i < 10; ++i) sum += hists[h][i];
+    os << names[h];
+    for (int i = 0; i < 10; ++i) {
+      write_ratio(os, double(hists[h][i]), double(sum));
+      os << "% ";
+    }
+    os << "\n";
+  }
+  os << "tt hit rate ";
+  write_ratio(os, double(tt_hits), double(tt_hits) + double(tt_misses));
+  os << "%, coll rate ";
+  write_ratio(os, double(tt_collisions), double(tt_stores));
+  os << "%, ph hit ";
+  write_ratio(os, double(ph_hits), double(ph_hits) + double(ph_misses));
+  os << "%, ph coll ";
+  write_ratio(os, double(ph_collisions), double(ph_stores));
+  os << "%, asp: " << asp_count << "\n";
+  os << "null: " << null_count << ", ext: " << ext_count << " rzr: " << rzr_count
+     << ", fut: " << fut_count << ", xft: " << xft_count << ", lmr: " << lmr_count << "\n";
+  uint64_t n = 0, t = 0;
+  for (int i = 0; i < 256; ++i) {
+    n += nodes_by_depth[i];
+    t += time_by_depth[i];
+  }
+  os << "dlt: " << dlt_count;
+  if (t == 0)
+    os << "? knps.";
+  else
+    os << ", " << std::fixed << std::setprecision(2) << double(n) / double(t) << " knps.";
+  os << "\n";
+}
+
+void Search_Engine::print_stats() const {
+  if (post) write_stats(std::cout);
+}
+
+// ---------------------------------------------------------------------------
+// Driver
+
+Score Search_Engine::compute_pv(const Board& b, int depth, Move_Vector& pv) {
+  pv.clear();
+  // Callers search only positions in play; a bad request still gets an
+  // answer rather than stopping the program.
+  if (depth < 1) depth = 1;
+  if (!has_both_kings(b)) return 0;
+  if (b.count_legal_moves() == 0) return b.in_check(b.to_move) ? Score(-MATE) : Score(0);
+  const Score s = new_search(b, std::min(depth, MAX_PLY), pv);
+  if (pv.count == 0 || legal_move_like(b, pv.move[0]) == NULL_MOVE) {
+    // No iteration finished: play the move the ordering likes best.
+    pv.clear();
+    const Move m = fallback_move(b);
+    if (m != NULL_MOVE) pv.push(m);
+  }
+  extend_pv(b, pv, 10);
+  return s;
+}
+
+Move Search_Engine::fallback_move(const Board& b) {
+  Move_Vector moves;
+  b.gen_moves(moves);
+  order_moves(b, 0, moves);
+  for (unsigned i = 0; i < moves.count; ++i) {
+    Board copy = b;
+    if (copy.apply(moves.move[i])) return moves.move[i];
+  }
+  return NULL_MOVE;
+}
+
+Score Search_Engine::new_search(const Board& b, int depth, Move_Vector& pv) {
+  if (Session::ponder)
+    clear_ordering_tables();
+  else
+    age_tables();
+  reset_statistics();
+  new_deadline();
+  if (b.hash == ponder_board.hash && ponder_pv.count > 0 && ponder_time >= time_allocated) {
+    std::cout << "ponder hit: " << ponder_time << "\n";
+    pv = ponder_pv;
+    return ponder_score;
+  }
+  if (fixed_depth > 0 && depth > fixed_depth) depth = fixed_depth;
+  return iterative_deepening(b, depth, pv);
+}
+
+Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vector& pv) {
+  max_depth = std::min(max_depth, MAX_PLY);
+  const Repetition_Map saved = rt;
+  print_header(b);
+  Score score = 0;
+  bool mate_seen = false;
+  int best_mate = 0;
+  Move_Vector ipv;
+  for (int d = 1; d <= max_depth; ++d) {
+    ipv.clear();
+    if ((mode == CONVENTIONAL || mode == ICS) && deadline > 0 &&
+        0.2 * double(time_allocated) > double(deadline - now_ms()))
+      break;
+    qnodes = nodes = 0;
+    iteration_start = now_ms();
+    Score s;
+    try {
+      s = search_root(b, d, ipv, score);
+    } catch (int) {
+      break;
+    }
+    pv = ipv;
+    // (An iteration of depth 256 shares the last slot.)
+    nodes_by_depth[std::min(d, 255)] = qnodes + nodes;
+    time_by_depth[std::min(d, 255)] = uint64_t(now_ms() - iteration_start);
+    const int a = std::abs(int(s));
+    if (!(mate_seen && a <= best_mate)) {
+      if (a > MATE_BOUND) {
+        best_mate = std::max(best_mate, a);
+        mate_seen = true;
+      }
+      print_post(b, d, s, pv);
+    }
+    score = s;
+  }
+  print_stats();
+  rt = saved;
+  return score;
+}
+
+Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Score previous) {
+  ++nodes;
+  const Score lo = Score(previous - 15), hi = Score(previous + 15);
+  Score v = search_with_memory(b, depth, 0, pv, lo, hi, true);
+  if (lo < v && v < hi && pv.count > 0) {
+    ++asp_count;
+    tt_store_root(b, pv.move[0], v, depth);
+    return v;
+  }
+  pv.clear();
+  Move_Vector moves;
+  b.gen_moves(moves);
+  order_moves(b, 0, moves);
+  Score best = -INF;
+  Move_Vector cpv;
+  for (unsigned i = 0; i < moves.count; ++i) {
+    const Move m = moves.move[i];
+    line_moves[0] = m;
+    cpv.clear();
+    Board child = b;
+    if (!child.apply(m)) continue;
+    const int e = compute_extension(b, m, 0);
+    const int d = depth - 1 + e;
+    if (i == 0) {
+      v = Score(-search_with_memory(child, d, 1, cpv, -INF, Score(-best), true));
+    } else {
+      v = Score(-search_with_memory(child, d, 1, cpv, Score(-best - 1), Score(-best), true));
+      if (v > best) {
+        cpv.clear();
+        v = Score(-search_with_memory(child, d, 1, cpv, -INF, Score(-best), true));
+      }
+    }
+    if (v > best) {
+      set_line(pv, m, cpv);
+      update_history(depth, 0, m, v);
+      best = v;
+    }
+  }
+  if (pv.count > 0) tt_store_root(b, pv.move[0], best, depth);
+  return best;
+}
+
+int Search_Engine::compute_extension(const Board& b, const Move& m, int ply) {
+  int e = 0;
+  if (b.in_check(b.to_move)) ++e;
+  if (ply >= 1 && ply < MAX_PLY && line_moves[ply - 1].is_capture() &&
+      line_moves[ply - 1].to == m.to)
+    ++e;
+  if (m.kind == PAWN && (rank_of(m.to) == 1 || rank_of(m.to) == 6)) ++e;
+  ext_count += unsigned(e);
+  return e;
+}
+
+void Search_Engine::extend_pv(const Board& b, Move_Vector& pv, int length) {
+  Board copy = b;
+  for (unsigned i = 0; i < pv.count; ++i) {
+    const Move m = legal_move_like(copy, pv.move[i]);
+    if (m == NULL_MOVE) return;
+    copy.apply(m);
+  }
+  while (pv.count < length && pv.count < 255) {
+    const Move m = legal_move_like(copy, tt_move(copy));
+    if (m == NULL_MOVE) return;
+    pv.push(m);
+    copy.apply(m);
+  }
+}
+
+void Search_Engine::ponder(const Board& b) {
+  ponder_pv.clear();
+  if (!has_both_kings(b)) return;
+  ponder_board = b;
+  ponder_time = now_ms();
+  const int32_t saved_mode = mode;
+  mode = UNLIMITED;
+  deadline = -1;
+  ponder_score = new_search(b, MAX_PLY, ponder_pv);
+  mode = saved_mode;
+  ponder_time = now_ms() - ponder_time;
+}
+
+// ---------------------------------------------------------------------------
+// Alpha-beta
+
+Score Search_Engine::search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv,
+                                        Score alpha, Score beta, bool allow_null) {
+  assert(pv.count == 0);
+  ++nodes;
+  if (((nodes + qnodes) & check_mask) == 0) check_for_interrupt();
+
+  const TT_Entry& e = tt_slot(b.hash);
+  if (e.key != b.hash || e.bound == NO_BOUND) {
+    ++tt_misses;
+  } else {
+    ++tt_hits;
+    if (e.depth >= clamp_depth(depth) && b.half_move_clock <= 89 && rt_count(b) == 0) {
+      const Score s = score_from_tt(e.score, ply);
+      if (e.bound == LOWER_BOUND) {
+        alpha = std::max(alpha, s);
+      } else if (e.bound == UPPER_BOUND) {
+        beta = std::min(beta, s);
+      } else {
+        if (e.move != NULL_MOVE) pv.push(e.move);
+        return s;
+      }
+    }
+  }
+  if (alpha >= beta) return alpha;
+
+  rt_push(b);
+  const Score r = search(b, depth, ply, pv, alpha, beta, allow_null);
+  rt_pop(b);
+  tt_update(b, depth, ply, pv, r, alpha, beta);
+  if (pv.count > 0) update_history(depth, ply, pv.move[0], r);
+  return r;
+}
+
+Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
+                            Score beta, bool allow_null) {
+  assert(pv.count == 0);
+  if (b.half_move_clock == 100) return 0;
+  if (rt_count(b) > 1) return 0;
+  const bool in_check = b.in_check(b.to_move);
+
+  alpha = std::max(alpha, Score(ply - MATE));
+  beta = std::min(beta, Score(MATE - ply));
+  if (alpha >= beta) return alpha;
+
+  // A line as long as the per-ply tables ends in the quiescence search.
+  if (depth <= 0 || ply >= MAX_PLY - 1) return quiesce(b, alpha, beta);
+
+  if (allow_null && !in_check && popcount(b.occupied) > 11) {
+    const int R = depth > 5 ? 3 : 2;
+    Board copy = b;
+    copy.hash ^= zobrist_ep_keys[copy.en_passant] ^ zobrist_ep_keys[0];
+    copy.en_passant = 0;
+    copy.set_color(invert(copy.to_move));
+    Move_Vector& npv = null_pv_stack[ply];
+    npv.clear();
+    const Score v = Score(
+        -search_with_memory(copy, depth - 1 - R, ply, npv, Score(-beta), Score(-beta + 1), false));
+    if (v >= beta) {
+      ++null_count;
+      return v;
+    }
+  }
+
+  // The lists live in the engine, one per ply, so that no node pays for
+  // constructing them.  A null-move child runs at its parent's ply, but
+  // before the parent has used its lists.
+  Move_Vector& moves = move_stack[ply];
+  moves.clear();
+  b.gen_moves(moves);
+  order_moves(b, ply, moves);
+  if (moves.count == 0) return in_check ? Score(ply - MATE) : Score(0);
+
+  const int sign = b.to_move == WHITE ? 1 : -1;
+  const int balance = sign * (b.material[WHITE] - b.material[BLACK]);
+  int legal = 0;
+  bool raised = false;
+  unsigned i = 0;
+  Move_Vector& cpv = child_pv_stack[ply];
+  for (; i < moves.count; ++i) {
+    const Move m = moves.move[i];
+    line_moves[ply] = m;
+    Board child = b;
+    if (!child.apply(m)) continue;
+    __builtin_prefetch(&tt_slot(child.hash));
+    ++legal;
+    const bool gives_check = child.in_check(child.to_move);
+
+    int e = 0;
+    if (in_check) ++e;
+    if (ply >= 1 && line_moves[ply - 1].is_capture() && line_moves[ply - 1].to == m.to) ++e;
+    const bool to_seventh = m.kind == PAWN && (rank_of(m.to) == 1 || rank_of(m.to) == 6);
+    if (to_seventh) ++e;
+    ext_count += unsigned(e);
+
+    if (depth <= 3 && !to_seventh && e == 0 && !in_check && !gives_check && !raised &&
+        m.promote == NULL_KIND) {
+      // The exchange value only matters here, so it is worked out here.
+      int see = 0;
+      if (m.is_capture()) {
+        Board scratch = b;
+        see = see_inner(scratch, m);
+      }
+      const int base = balance + see;
+      if (depth == 1) {
+        if (base + 300 < alpha) {
+          ++fut_count;
+          continue;
+        }
+      } else if (depth == 2) {
+        if (base + 500 < alpha) {
+          ++xft_count;
+          continue;
+        }
+      } else if (depth == 3) {
+        if (base + 1075 <= alpha) {
+          ++rzr_count;
+          depth = 2;
+        }
+      }
+    }
+
+    const int d = depth - 1 + e;
+    const int next = ply + 1;
+    Score v;
+    cpv.clear();
+    if (i == 0) {
+      v = Score(-search_with_memory(child, d, next, cpv, Score(-beta), Score(-alpha), true));
+    } else if (i <= 3 || depth <= 2 || m.promote == QUEEN || e != 0 || in_check || gives_check) {
+      v = Score(-search_with_memory(child, d, next, cpv, Score(-alpha - 1), Score(-alpha), true));
+      if (v > alpha && v < beta) {
+        cpv.clear();
+        v = Score(-search_with_memory(child, d, next, cpv, Score(-beta), Score(-alpha), true));
+      }
+    } else {
+      v = Score(
+          -search_with_memory(child, depth - 2, next, cpv, Score(-alpha - 1), Score(-alpha), true));
+      if (v <= alpha) {
+        ++lmr_count;
+        continue;
+      }
+      cpv.clear();
+      v = Score(
+          -search_with_memory(child, depth - 1, next, cpv, Score(-alpha - 1), Score(-alpha), true));
+      if (v > alpha && v < beta) {
+        cpv.clear();
+        v = Score(
+            -search_with_memory(child, depth - 1, next, cpv, Score(-beta), Score(-alpha), true));
+      }
+    }
+
+    if (v <= alpha) continue;
+    alpha = v;
+    set_line(pv, m, cpv);
+    if (v < beta) {
+      raised = true;
+      continue;
+    }
+    collect_fail_high(ply, m, v, int(i));
+    break;
+  }
+
+  if (legal == 0) return in_check ? Score(ply - MATE) : Score(0);
+  if (pv.count > 0) ++pv_hist[std::min(i, 9u)];
+  return alpha;
+}
+
+Score Search_Engine::quiesce(const Board& b, Score alpha, Score beta) {
+  return quiesce_at(b, alpha, beta, 0);
+}
+
+// qply counts the quiescence plies below the main search; each has its own
+// move list in the engine.  A capture sequence never gets near the limit.
+Score Search_Engine::quiesce_at(const Board& b, Score alpha, Score beta, int qply) {
+  if (((nodes + qnodes) & check_mask) == 0 && nodes + qnodes != 0) check_for_interrupt();
+  ++qnodes;
+  Eval eval(b, alpha, beta);
+  const Score stand = eval.score();
+  if (int(stand) + 975 < int(alpha)) {
+    ++dlt_count;
+    return alpha;
+  }
+  Score best = std::max(alpha, stand);
+  if (best >= beta) return best;
+
+  if (qply >= QS_MAX_PLY) return best;
+  Move_Vector& moves = qmove_stack[qply];
+  moves.clear();
+  b.gen_captures(moves);
+  b.gen_promotions(moves);
+  if (moves.count == 0) return best;
+  int scores[256];
+  for (unsigned i = 0; i < moves.count; ++i) {
+    const Move m = moves.move[i];
+    int s = 0;
+    if (m.en_passant) {
+      s = 100;
+    } else if (m.is_capture()) {
+      Board scratch = b;
+      s = see_inner(scratch, m);
+    } else if (m.promote == QUEEN) {
+      s = 875;
+    }
+    scores[i] = s;
+  }
+  sort_by_score(moves, scores);
+  unsigned i = 0;
+  for (; i < moves.count; ++i) {
+    if (scores[i] < 0) break;
+    Board child = b;
+    if (!child.apply(moves.move[i])) continue;
+    const Score v = Score(-quiesce_at(child, Score(-beta), Score(-best), qply + 1));
+    best = std::max(best, v);
+    if (best >= beta) break;
+  }
+  ++qpv_hist[std::min(i, 9u)];
+  return best;
+}

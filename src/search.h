@@ -1,8 +1,15 @@
-// The search engine: iterative deepening over an alpha-beta search with a
-// transposition table, repetition map, move ordering and time control.
-// (Skeleton: the public interface the session and the tools rely on.)
+// The search engine: iterative deepening over a principal-variation
+// alpha-beta search with a transposition table, a repetition map, move
+// ordering (exchange evaluation, killers, history), time control and the
+// thinking output.
 #ifndef TREVLIN_SEARCH_H
 #define TREVLIN_SEARCH_H
+
+#include <boost/unordered_map.hpp>
+#include <functional>
+#include <iosfwd>
+#include <new>
+#include <utility>
 
 #include "board.h"
 #include "common.h"
@@ -10,31 +17,218 @@
 
 enum Time_Mode { UNLIMITED = 0, CONVENTIONAL = 1, ICS = 2, EXACT = 3 };
 
+enum Bound { NO_BOUND = 0, LOWER_BOUND = 1, UPPER_BOUND = 2, EXACT_BOUND = 3 };
+
+// One slot of the transposition table.  A mate score is kept as the distance
+// from the stored node, not from the root.
+struct TT_Entry {
+  hash_t key;  // 0: never written
+  Move move;   // NULL_MOVE when the stored search had no best move
+  Score score;
+  int8_t depth;
+  uint8_t bound;
+};
+
+// The repetition map hashes the Zobrist key as it is: it is random already.
+struct Identity_Hash {
+  size_t operator()(hash_t h) const { return size_t(h); }
+};
+
+// Map nodes are taken from and given back to a free list, so that pushing
+// and popping positions during the search does not go to the heap once the
+// list holds as many nodes as the longest line needed.  (One thread only.)
+template <class T>
+struct Recycling_Allocator {
+  typedef T value_type;
+  Recycling_Allocator() = default;
+  template <class U>
+  Recycling_Allocator(const Recycling_Allocator<U>&) {}
+
+  T* allocate(size_t n) {
+    if (RECYCLED && n == 1 && free_list) {
+      Free_Node* f = free_list;
+      free_list = f->next;
+      return reinterpret_cast<T*>(f);
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) {
+    if (RECYCLED && n == 1) {
+      Free_Node* f = reinterpret_cast<Free_Node*>(p);
+      f->next = free_list;
+      free_list = f;
+      return;
+    }
+    ::operator delete(p);
+  }
+
+ private:
+  struct Free_Node {
+    Free_Node* next;
+  };
+  static const bool RECYCLED = sizeof(T) >= sizeof(Free_Node) && alignof(T) >= alignof(Free_Node);
+  static inline Free_Node* free_list = nullptr;
+};
+template <class T, class U>
+bool operator==(const Recycling_Allocator<T>&, const Recycling_Allocator<U>&) {
+  return true;
+}
+template <class T, class U>
+bool operator!=(const Recycling_Allocator<T>&, const Recycling_Allocator<U>&) {
+  return false;
+}
+
+typedef boost::unordered_map<hash_t, int, Identity_Hash, std::equal_to<hash_t>,
+                             Recycling_Allocator<std::pair<const hash_t, int>>>
+    Repetition_Map;
+
+// The per-ply tables hold plies 0 .. MAX_PLY - 1.
+const int MAX_PLY = 256;
+// Move lists kept for the quiescence plies below one main-search node.
+const int QS_MAX_PLY = 64;
+
+// Makes a capture on b only as far as attack detection needs it (the
+// bitboards and the side to move); used by the exchange evaluation.
+void apply_fast_capture(Board& b, const Move& m);
+
 class Search_Engine {
  public:
+  // Transposition table.
+  uint64_t tt_size = 0;
+  TT_Entry* tt = nullptr;
+  uint64_t tt_hits = 0, tt_misses = 0, tt_stores = 0, tt_collisions = 0;
+
+  // Repetition map: game record plus the line being searched.
+  Repetition_Map rt;
+
+  // The last ponder search.
+  Board ponder_board;
+  int64_t ponder_time = 0;  // start of the last ponder, then its length (ms)
+  Score ponder_score = 0;
+  Move_Vector ponder_pv;
+
+  // Time control.
   int32_t mode = EXACT;
   int32_t moves_ptc = -1, time_ptc = -1, increment = -1, fixed_time = -1, fixed_depth = -1,
           time_remaining = -1, moves_remaining = -1;
   int64_t time_allocated = 1, search_start = 0, deadline = -1;
   bool interrupted = false;
   bool post = true;
+  // The periodic check runs when the node count is a multiple of
+  // check_mask + 1.
+  uint64_t check_mask = 0xFFFF;
+
+  // Statistics.
+  int64_t iteration_start = 0;
+  uint64_t qnodes = 0, nodes = 0;
+  uint64_t nodes_by_depth[256] = {};
+  uint64_t time_by_depth[256] = {};
+  uint64_t pv_hist[10] = {};
+  uint64_t qpv_hist[10] = {};
+  uint64_t asp_count = 0, dlt_count = 0, ext_count = 0, xft_count = 0, fut_count = 0, lmr_count = 0,
+           null_count = 0, rzr_count = 0;
+
+  // The move being searched at each ply of the current line.
+  Move line_moves[MAX_PLY];
+
+  // Move ordering tables.
+  uint64_t history[64][64] = {};
+  uint64_t history_max = 0;
+  uint64_t mate_history[64][64] = {};
+  uint64_t mate_history_max = 0;
+  Move killers[MAX_PLY];
+  Move killers2[MAX_PLY];
+  Move mate_killers[MAX_PLY];
+
+  // Scratch move lists of the search, one per ply.
+  Move_Vector move_stack[MAX_PLY];
+  Move_Vector child_pv_stack[MAX_PLY];
+  Move_Vector null_pv_stack[MAX_PLY];
+  Move_Vector qmove_stack[QS_MAX_PLY];
 
   Search_Engine();
-  // Back to the values of construction (NEW, the EPD runner).
+  ~Search_Engine();
+  Search_Engine(const Search_Engine&) = delete;
+  Search_Engine& operator=(const Search_Engine&) = delete;
+
+  // Back to the values of construction (NEW, the EPD runner); the table is
+  // cleared in place.
   void reset();
 
+  // Searches b to at most `depth` plies and leaves the principal variation
+  // in pv.  pv always holds a legal move when b has one.
   Score compute_pv(const Board& b, int depth, Move_Vector& pv);
+  // Searches b without time limit until input arrives; the result serves a
+  // later search of the same position (a ponder hit).
   void ponder(const Board& b);
 
+  // Repetition map.
   void rt_push(const Board& b);
   void rt_pop(const Board& b);
   int rt_count(const Board& b) const;
   bool is_triple_rep(const Board& b) const;
 
+  // Time control.
   void set_fixed_time(int ms);
   void set_level(int moves, int time_ms, int inc);
   void set_time_remaining(int ms);
   void set_fixed_depth(int depth);
+  void new_deadline();
+  // Throws the int 1 when the deadline has passed or input is waiting.
+  void check_for_interrupt();
+
+  // Thinking output on standard output.
+  void print_header(const Board& b) const;
+  void print_post(const Board& b, int depth, Score score, const Move_Vector& pv) const;
+  void print_stats() const;
+  // The post line for an iteration that took `elapsed_ms`.
+  static void write_post(std::ostream& os, const Board& b, int depth, Score score,
+                         const Move_Vector& pv, uint64_t node_count, uint64_t qnode_count,
+                         int64_t elapsed_ms);
+  void write_stats(std::ostream& os) const;
+
+  // Driver.
+  Score new_search(const Board& b, int depth, Move_Vector& pv);
+  Score iterative_deepening(const Board& b, int depth, Move_Vector& pv);
+  Score search_root(const Board& b, int depth, Move_Vector& pv, Score previous);
+  int compute_extension(const Board& b, const Move& m, int ply);
+  void extend_pv(const Board& b, Move_Vector& pv, int length);
+
+  // Alpha-beta and quiescence.
+  Score search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
+                           Score beta, bool allow_null);
+  Score search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha, Score beta,
+               bool allow_null);
+  Score quiesce(const Board& b, Score alpha, Score beta);
+  Score quiesce_at(const Board& b, Score alpha, Score beta, int qply);
+
+  // Transposition table.
+  void tt_clear();
+  // hash modulo tt_size; the size is a power of two.
+  TT_Entry& tt_slot(hash_t h) { return tt[h & (tt_size - 1)]; }
+  void tt_update(const Board& b, int32_t depth, int32_t ply, const Move_Vector& pv, Score score,
+                 int32_t alpha, int32_t beta);
+  void tt_store_root(const Board& b, const Move& m, Score score, int depth);
+  Move tt_move(const Board& b);
+  // Mate scores between the root's and the node's point of view.
+  static Score score_to_tt(Score s, int ply);
+  static Score score_from_tt(Score s, int ply);
+
+  // Move ordering.
+  Score see_inner(Board& b, const Move& m) const;
+  void order_moves(const Board& b, int ply, Move_Vector& moves);
+  void collect_fail_high(int ply, const Move& m, Score score, int i);
+  void update_history(int depth, int ply, const Move& m, Score score);
+  void age_tables();
+  void clear_ordering_tables();
+
+ private:
+  void reset_statistics();
+  // The best-ordered legal move of b, NULL_MOVE when b has none.
+  Move fallback_move(const Board& b);
 };
+
+// The generated move of b equal to m if it is legal there, else NULL_MOVE.
+Move legal_move_like(const Board& b, const Move& m);
 
 #endif

@@ -11,6 +11,10 @@
 #include "move.h"
 #include "search.h"
 
+// The engine's name and version, shown in the banner and to the interface.
+extern const char* const ENGINE_NAME;
+extern const char* const ENGINE_VERSION;
+
 enum Status { GAME_IN_PROGRESS = 0, GAME_WIN_WHITE = 1, GAME_WIN_BLACK = 2, GAME_DRAW = 3 };
 
 class Session {
@@ -32,6 +36,9 @@ class Session {
 
   static void init();
   static void main_loop();
+  static void print_prompt();
+  // The start-up text of console mode (name, version, copyright, licence).
+  static std::string banner();
   static bool execute(const std::string& line);
   static void work();
   static Status game_status(const Board& b);

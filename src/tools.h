@@ -1,10 +1,12 @@
-// Developer tools: perft, divide and the hash test.
+// Developer tools: perft, divide and the hash test, the EPD test runner,
+// BENCH and the self-play commands.
 #ifndef TREVLIN_TOOLS_H
 #define TREVLIN_TOOLS_H
 
 #include <cstdint>
 
 #include "board.h"
+#include "common.h"
 
 // Leaves of the legal move tree of b to the given depth (0 or more).
 uint64_t perft(const Board& b, int depth);
@@ -12,5 +14,19 @@ uint64_t perft(const Board& b, int depth);
 // One line per legal move on standard error: the move and its perft count.
 // Prints nothing for a depth below 1.
 void divide(const Board& b, int depth);
+
+// EPD: perft (D<digit> count) and best-move (bm SAN) tests of one record;
+// the tokens include the command word.
+bool epd_test(const string_vector& tokens);
+
+// BENCH [depth]: a fixed-depth search of the game position.
+bool bench(const string_vector& tokens);
+
+// PLAYSELF: one self-play game from the start position.
+bool play_self();
+
+// DUMPPAWNS: endless self-play writing the pawn placement of every position
+// to "pawn_struct"; never returns.
+bool dump_pawns();
 
 #endif

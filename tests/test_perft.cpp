@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "board.h"
@@ -57,6 +58,57 @@ TEST(Perft, StartPositionTree) {
   EXPECT_EQ(perft(b, 0), 1u);
   EXPECT_EQ(perft(b, 4), 197281u);
   EXPECT_EQ(b.test_hashing(4), 1 + 20 + 400 + 8902 + 197281);
+}
+
+// Runs f with standard error (or output) captured.
+template <typename F>
+std::string captured(std::ostream& stream, F f) {
+  std::stringstream text;
+  std::streambuf* old = stream.rdbuf(text.rdbuf());
+  f();
+  stream.rdbuf(old);
+  return text.str();
+}
+
+TEST(Perft, Divide) {
+  const Board start = Board::startpos();
+  const std::string one = captured(std::cerr, [&] { divide(start, 1); });
+  EXPECT_EQ(one.rfind("a2a3 1\na2a4 1\nb2b3 1\n", 0), 0u) << one;
+  std::istringstream lines(captured(std::cerr, [&] { divide(start, 3); }));
+  std::string move;
+  uint64_t n, sum = 0;
+  int count = 0;
+  while (lines >> move >> n) {
+    sum += n;
+    ++count;
+  }
+  EXPECT_EQ(count, 20);
+  EXPECT_EQ(sum, 8902u);
+  EXPECT_EQ(captured(std::cerr, [&] { divide(start, 0); }), "");
+  EXPECT_EQ(captured(std::cerr, [&] { divide(start, -3); }), "");
+  // Mated: nothing to count or print.
+  const Board mated = Board::from_fen_checked(
+      tokenize("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"), false);
+  EXPECT_EQ(perft(mated, 1), 0u);
+  EXPECT_EQ(perft(mated, 3), 0u);
+  EXPECT_EQ(captured(std::cerr, [&] { divide(mated, 2); }), "");
+  // The pinned knight's moves are neither counted nor printed.
+  const Board pinned =
+      Board::from_fen_checked(tokenize("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1"), false);
+  EXPECT_EQ(captured(std::cerr, [&] { divide(pinned, 1); }),
+            "e1d1 1\ne1f1 1\ne1d2 1\ne1f2 1\n");
+  EXPECT_EQ(perft(pinned, 1), 4u);
+}
+
+TEST(Perft, HashTestReportsAStaleKey) {
+  Board b = Board::from_fen_checked(tokenize("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), false);
+  EXPECT_EQ(captured(std::cout, [&] { EXPECT_EQ(b.test_hashing(2), 1 + 5 + 25); }), "");
+  // A stale key is reported.  (Only at the root: debug builds stop at the
+  // first move applied to a board whose fields disagree.)
+  b.hash ^= 1;
+  std::string out;
+  out = captured(std::cout, [&] { EXPECT_EQ(b.test_hashing(0), 0); });
+  EXPECT_EQ(out, "FAIL at depth: 0\n");
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// Fixed-depth searches over a fixed set of positions.  Prints the total node
+// count, a signature that only changes when the search or the evaluation
+// does, and the speed.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "board.h"
+#include "eval.h"
+#include "gentables.h"
+#include "platform.h"
+#include "search.h"
+#include "session.h"
+
+namespace {
+
+struct Bench_Position {
+  const char* fen;
+  int depth;
+};
+
+const Bench_Position positions[] = {
+    // Opening.
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 8},
+    {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", 7},
+    // Middlegame.
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 6},
+    {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8", 7},
+    // Tactical.
+    {"r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - 0 1", 7},
+    {"2r3k1/pp3ppp/2n5/3N4/8/1P3P2/P1P3PP/3R2K1 b - - 0 1", 8},
+    // Endgame.
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 10},
+    {"8/8/4k3/8/2p5/8/B2P2K1/8 w - - 0 1", 11},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  init_tables();
+  init_pawn_table();
+  // An optional argument adds to every depth (negative for a quick run).
+  const int extra = argc > 1 ? std::atoi(argv[1]) : 0;
+  Session::search_polls_input = false;
+  std::unique_ptr<Search_Engine> engine(new Search_Engine());
+  uint64_t total_nodes = 0;
+  int64_t total_ms = 0;
+  for (const Bench_Position& p : positions) {
+    engine->reset();
+    engine->post = false;
+    engine->set_fixed_time(1 << 30);
+    engine->set_fixed_depth(std::max(1, p.depth + extra));
+    const Board b = Board::from_fen(p.fen, false);
+    Move_Vector pv;
+    const int64_t t0 = now_ms();
+    const Score s = engine->compute_pv(b, 256, pv);
+    const int64_t ms = now_ms() - t0;
+    uint64_t n = 0;
+    for (uint64_t c : engine->nodes_by_depth) n += c;
+    total_nodes += n;
+    total_ms += ms;
+    std::printf("%-72s depth %2d score %6d nodes %10llu %6lld ms  %s\n", p.fen, engine->fixed_depth,
+                int(s), (unsigned long long)n, (long long)ms,
+                pv.count ? b.to_calg(pv.move[0]).c_str() : "-");
+  }
+  std::printf("Bench: %llu\n", (unsigned long long)total_nodes);
+  std::printf("Time: %lld ms\n", (long long)total_ms);
+  std::printf("Nodes per second: %llu\n",
+              (unsigned long long)(total_ms > 0 ? total_nodes * 1000 / uint64_t(total_ms) : 0));
+
+  // Under a running clock: how far past its allotment a search runs, from
+  // a generous clock down to one that gives nothing.
+  const Board middlegame = Board::from_fen(positions[2].fen, false);
+  std::fclose(stderr);  // the allotment lines
+  for (int clock_ms : {10000, 1000, 100, 10}) {
+    engine->reset();
+    engine->post = false;
+    engine->set_level(40, clock_ms, 0);
+    int64_t worst = 0;
+    for (int i = 0; i < 10; ++i) {
+      Move_Vector pv;
+      const int64_t t0 = now_ms();
+      engine->compute_pv(middlegame, 256, pv);
+      worst = std::max(worst, now_ms() - t0 - engine->time_allocated);
+    }
+    std::printf("Clock %5d ms, 40 moves: allotment %4lld ms, worst overrun %lld ms\n", clock_ms,
+                (long long)engine->time_allocated, (long long)worst);
+  }
+  return 0;
+}

@@ -1,0 +1,371 @@
+// The command table and the handlers of the commands.  Every handler gets
+// the tokens of its line (the command word first) and returns true, except
+// QUIT.  Handlers print their own output; bad arguments get one error line
+// in the protocol's "Error (...): ..." form and leave the state alone.
+#include "commands.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+
+#include "eval.h"
+#include "learning.h"
+#include "notation.h"
+#include "pgn.h"
+#include "platform.h"
+#include "search.h"
+#include "session.h"
+#include "tools.h"
+#include "util.h"
+
+namespace {
+
+// Clamps a 64-bit product back into the range of the time fields.
+int32_t clamp_to_int32(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return int32_t(v);
+}
+
+// True when the command has at least `count` arguments; otherwise writes
+// the missing-argument error with the command word as typed.
+bool has_arguments(const string_vector& tokens, size_t count) {
+  if (tokens.size() > count) return true;
+  std::fprintf(Session::out, "Error (missing argument): %s\n", tokens[0].c_str());
+  return false;
+}
+
+std::string join_arguments(const string_vector& tokens) {
+  std::string s;
+  for (size_t i = 1; i < tokens.size(); ++i) {
+    if (i > 1) s += ' ';
+    s += tokens[i];
+  }
+  return s;
+}
+
+// ---- Position commands ----
+
+bool handle_quit(const string_vector&) { return false; }
+
+bool handle_help(const string_vector&) {
+  for (const Command_Row& row : commands) {
+    if (row.category != USER_COMMAND) continue;
+    std::cout << std::left << std::setfill('.') << std::setw(15) << row.name << std::setw(10)
+              << row.help << "\n";
+  }
+  std::cout << std::setfill(' ') << std::right;
+  return true;
+}
+
+bool handle_setboard(const string_vector& tokens) {
+  if (!has_arguments(tokens, 1)) return true;
+  const string_vector fields(tokens.begin() + 1, tokens.end());
+  try {
+    Board b = Board::from_fen_checked(fields, false);
+    Session::board = b;
+    // The last variation belongs to the old position.
+    Session::pv.clear();
+  } catch (const std::string& reason) {
+    std::fprintf(Session::out, "Error (illegal position): %s\n", join_arguments(tokens).c_str());
+    std::cerr << "setboard rejected: " << reason << "\n";
+  }
+  return true;
+}
+
+bool handle_fen(const string_vector&) {
+  std::fprintf(Session::out, "%s\n", Session::board.to_fen().c_str());
+  return true;
+}
+
+bool handle_disp(const string_vector&) {
+  std::fprintf(Session::out, "%s\n", Session::board.picture().c_str());
+  return true;
+}
+
+bool handle_hash(const string_vector&) {
+  std::fprintf(Session::out, "%" PRIu64 "\n", uint64_t(Session::board.hash));
+  return true;
+}
+
+bool handle_attacks(const string_vector&) {
+  print_bitboard(Session::board.attack_map(invert(Session::board.to_move)));
+  return true;
+}
+
+bool handle_eval(const string_vector&) { return cmd_eval(Session::board); }
+
+bool handle_moves(const string_vector&) { return cmd_moves(Session::board); }
+
+bool handle_apply(const string_vector& tokens) {
+  // The engine stops moving on its own, as after FORCE.
+  Session::running = false;
+  return cmd_apply(Session::board, string_vector(tokens.begin() + 1, tokens.end()));
+}
+
+// ---- Developer tools ----
+
+bool handle_perft(const string_vector& tokens) {
+  if (!has_arguments(tokens, 1)) return true;
+  const int depth = to_int(tokens[1]);
+  for (int d = 1; d <= depth; ++d) {
+    const int64_t t0 = now_ms();
+    const uint64_t n = perft(Session::board, d);
+    const int64_t t1 = now_ms();
+    std::fprintf(Session::out, "perft (%i) = %9llu, ", d, static_cast<unsigned long long>(n));
+    std::fprintf(Session::out, "%5.2f seconds\n", double(t1 - t0) * 0.001);
+  }
+  return true;
+}
+
+bool handle_div(const string_vector& tokens) {
+  if (!has_arguments(tokens, 1)) return true;
+  divide(Session::board, to_int(tokens[1]));
+  return true;
+}
+
+bool handle_testhashing(const string_vector&) {
+  std::fprintf(Session::out, "%" PRId64 "\n", int64_t(Session::board.test_hashing(5)));
+  return true;
+}
+
+bool handle_bench(const string_vector& tokens) { return bench(tokens); }
+bool handle_epd(const string_vector& tokens) { return epd_test(tokens); }
+bool handle_playself(const string_vector&) { return play_self(); }
+bool handle_dumppawns(const string_vector&) { return dump_pawns(); }
+
+bool handle_dumppgn(const string_vector&) { return cmd_dumppgn(); }
+
+// The PGN file is the first argument.
+bool handle_genpsq(const string_vector& tokens) {
+  return cmd_genpsq(string_vector(tokens.begin() + 1, tokens.end()));
+}
+bool handle_genmstats(const string_vector& tokens) {
+  return cmd_genmstats(string_vector(tokens.begin() + 1, tokens.end()));
+}
+
+// ---- The game ----
+
+bool handle_new(const string_vector&) {
+  Session::board = Board::startpos();
+  Session::engine.reset();
+  Session::pv.clear();
+  Session::engine_color = BLACK;
+  Session::running = true;
+  return true;
+}
+
+bool handle_move(const string_vector& tokens) {
+  if (!has_arguments(tokens, 1)) return true;
+  const Move m = Session::board.find_legal_move(tokens[1]);
+  Board next = Session::board;
+  if (m == NULL_MOVE || !next.apply(m)) {
+    std::fprintf(Session::out, "Illegal move: %s\n", tokens[1].c_str());
+    return true;
+  }
+  Session::board = next;
+  Session::engine.rt_push(Session::board);
+  const Status s = Session::game_status(Session::board);
+  if (s != GAME_IN_PROGRESS) Session::handle_end_of_game(s);
+  return true;
+}
+
+bool handle_go(const string_vector&) {
+  Session::engine_color = Session::board.to_move;
+  Session::running = true;
+  return true;
+}
+
+bool handle_force(const string_vector&) {
+  Session::running = false;
+  return true;
+}
+
+bool handle_white(const string_vector&) {
+  Session::board.set_color(WHITE);
+  Session::engine_color = BLACK;
+  return true;
+}
+
+bool handle_black(const string_vector&) {
+  Session::board.set_color(BLACK);
+  Session::engine_color = WHITE;
+  return true;
+}
+
+bool handle_playother(const string_vector&) {
+  Session::engine_color = Session::engine_color == WHITE ? BLACK : WHITE;
+  return true;
+}
+
+// A search in progress has already ended when this line arrived.
+bool handle_question(const string_vector&) { return true; }
+
+// ---- Time controls ----
+
+bool handle_level(const string_vector& tokens) {
+  if (!has_arguments(tokens, 3)) return true;
+  return Session::level(string_vector(tokens.begin() + 1, tokens.end()));
+}
+
+bool handle_st(const string_vector& tokens) {
+  if (!has_arguments(tokens, 1)) return true;
+  Session::engine.set_fixed_time(clamp_to_int32(int64_t(to_int(tokens[1])) * 1000));
+  return true;
+}
+
+bool handle_sd(const string_vector& tokens) {
+  if (!has_arguments(tokens, 1)) return true;
+  Session::engine.set_fixed_depth(to_int(tokens[1]));
+  return true;
+}
+
+bool handle_time(const string_vector& tokens) {
+  if (!has_arguments(tokens, 1)) return true;
+  // A clock that has run out can be sent as a negative time: that is no
+  // time left, not an unset clock.
+  const int64_t ms = std::max<int64_t>(0, int64_t(to_int(tokens[1])) * 10);
+  Session::engine.set_time_remaining(clamp_to_int32(ms));
+  return true;
+}
+
+bool handle_dtc(const string_vector&) {
+  const Search_Engine& e = Session::engine;
+  static const char* const mode_names[4] = {"UNLIMITED", "CONVENTIONAL", "ICS", "EXACT"};
+  const char* name = e.mode >= 0 && e.mode < 4 ? mode_names[e.mode] : "?";
+  std::fprintf(Session::out, "mode:            %s\n", name);
+  std::fprintf(Session::out, "moves_ptc:       %i\n", int(e.moves_ptc));
+  std::fprintf(Session::out, "time_ptc:        %i\n", int(e.time_ptc));
+  std::fprintf(Session::out, "increment:       %i\n", int(e.increment));
+  std::fprintf(Session::out, "fixed_time:      %i\n", int(e.fixed_time));
+  std::fprintf(Session::out, "fixed_depth:     %i\n", int(e.fixed_depth));
+  std::fprintf(Session::out, "time_remaining:  %i\n", int(e.time_remaining));
+  std::fprintf(Session::out, "moves_remaining: %i\n", int(e.moves_remaining));
+  return true;
+}
+
+// ---- The XBoard protocol ----
+
+bool handle_xboard(const string_vector&) {
+  Session::xboard_mode = true;
+  Session::output_mode = 2;
+  Session::quiet = 1;
+  std::fprintf(Session::out, "tellicsnoalias set 1 %s v%s\n", ENGINE_NAME, ENGINE_VERSION);
+  std::fprintf(Session::out, "tellicsnoalias kibitz Trevlin! v%s says hello!\n", ENGINE_VERSION);
+  return true;
+}
+
+bool handle_protover(const string_vector&) {
+  static const char* const features[] = {
+      "done=0", "ping=1",  "setboard=1", "playother=1", "san=0",    "usermove=1",
+      "time=1", "draw=1",  "sigint=0",   "sigterm=1",   "reuse=1",  "analyze=0"};
+  for (const char* f : features) std::fprintf(Session::out, "feature %s\n", f);
+  std::fprintf(Session::out, "feature myname=\"%s v. %s\"\n", ENGINE_NAME, ENGINE_VERSION);
+  static const char* const more_features[] = {"colors=0", "ics=1", "name=1", "pause=1",
+                                              "done=1"};
+  for (const char* f : more_features) std::fprintf(Session::out, "feature %s\n", f);
+  return true;
+}
+
+bool handle_ping(const string_vector& tokens) {
+  if (!has_arguments(tokens, 1)) return true;
+  std::fprintf(Session::out, "pong %s\n", tokens[1].c_str());
+  return true;
+}
+
+bool handle_easy(const string_vector&) {
+  Session::ponder = false;
+  return true;
+}
+
+bool handle_hard(const string_vector&) {
+  Session::ponder = true;
+  return true;
+}
+
+// Protocol commands the engine accepts and does nothing with.
+bool handle_ignored(const string_vector&) { return true; }
+
+}  // namespace
+
+const Command_Row commands[COMMAND_COUNT] = {
+    {Command::BLACK, 0, "BLACK", "", "Set user to play black.", handle_black},
+    {Command::DISP, 0, "DISP", "", "Print this position.", handle_disp},
+    {Command::DTC, 0, "DTC", "", "Print time control settings.", handle_dtc},
+    {Command::EVAL, 0, "EVAL", "", "Print the static evaluation for this position.", handle_eval},
+    {Command::FEN, 0, "FEN", "", "Print a FEN string for this position.", handle_fen},
+    {Command::FORCE, 0, "FORCE", "", "Freeze the engine.", handle_force},
+    {Command::GO, 0, "GO", "", "Set the engine running.", handle_go},
+    {Command::HELP, 0, "HELP", "", "Print a help message.", handle_help},
+    {Command::QUESTION, 0, "?", "", "Interrupt the search and return to the command time.",
+     handle_question},
+    {Command::LEVEL, 0, "LEVEL", "<moves time increment>", "Set time controls", handle_level},
+    {Command::MOVE, 0, "MOVE", "<move>", "Make a move.", handle_move},
+    {Command::MOVES, 0, "MOVES", "", "Print a list of all legal moves.", handle_moves},
+    {Command::NEW, 0, "NEW", "", "Start a new game.", handle_new},
+    {Command::PLAYOTHER, 0, "PLAYOTHER", "", "Swap the sides played by the engine and the user.",
+     handle_playother},
+    {Command::PLAYSELF, 0, "PLAYSELF", "", "Display play a computer vs. computer games.",
+     handle_playself},
+    {Command::QUIT, 0, "QUIT", "", "Quit Trevlin.", handle_quit},
+    {Command::SD, 0, "SD", "", "Set a fixed search depth limit.", handle_sd},
+    {Command::SETBOARD, 0, "SETBOARD", "<fen>", "Set the board from a FEN string.",
+     handle_setboard},
+    {Command::ST, 0, "ST", "<time>", "Set a fixed time per move", handle_st},
+    {Command::TIME, 0, "TIME", "<centiseconds>", "Set time remaining on the clock.", handle_time},
+    {Command::WHITE, 0, "WHITE", "", "Set user to play white.", handle_white},
+    {Command::APPLY, 1, "APPLY", "", "Apply a move.", handle_apply},
+    {Command::ATTACKS, 1, "ATTACKS", "", "Display a map of attacked squares.", handle_attacks},
+    {Command::BENCH, 1, "BENCH", "<depth>", "Analyze this position to a fixed depth.",
+     handle_bench},
+    {Command::DIV, 1, "DIV", "<depth>", "Compute div to a fixed depth", handle_div},
+    {Command::DUMPPAWNS, 1, "DUMPPAWNS", "", "Dump a vector of pawns.", handle_dumppawns},
+    {Command::DUMPPGN, 1, "DUMPPGN", "", "Read and dump a PGN file.", handle_dumppgn},
+    {Command::EPD, 1, "EPD", "<epd>", "Evaluate an EPD string.", handle_epd},
+    {Command::HASH, 1, "HASH", "", "Print the current position hash.", handle_hash},
+    {Command::PERFT, 1, "PERFT", "<depth>", "Compute perft to a fixed depth.", handle_perft},
+    {Command::TESTHASHING, 1, "TESTHASHING", "", "Run a test on hash code generation.",
+     handle_testhashing},
+    {Command::GENMSTATS, 2, "GENMSTATS", "", "Generate statistics about material balance.",
+     handle_genmstats},
+    {Command::GENPSQ, 2, "GENPSQ", "", "Generate piece square tables from a .pgn file.",
+     handle_genpsq},
+    {Command::ACCEPTED, 3, "ACCEPTED", "", "", handle_ignored},
+    {Command::ANALYZE, 3, "ANALYZE", "", "", handle_ignored},
+    {Command::BK, 3, "BK", "", "", handle_ignored},
+    {Command::COMPUTER, 3, "COMPUTER", "", "", handle_ignored},
+    {Command::DRAW, 3, "DRAW", "", "", handle_ignored},
+    {Command::EASY, 3, "EASY", "", "", handle_easy},
+    {Command::EDIT, 3, "EDIT", "", "", handle_ignored},
+    {Command::HARD, 3, "HARD", "", "", handle_hard},
+    {Command::HINT, 3, "HINT", "", "", handle_ignored},
+    {Command::ICS, 3, "ICS", "", "", handle_ignored},
+    {Command::NAME, 3, "NAME", "", "", handle_ignored},
+    {Command::NOPOST, 3, "NOPOST", "", "", handle_ignored},
+    {Command::OTIM, 3, "OTIM", "", "Command ignored.", handle_ignored},
+    {Command::PAUSE, 3, "PAUSE", "", "", handle_ignored},
+    {Command::PING, 3, "PING", "", "", handle_ping},
+    {Command::POST, 3, "POST", "", "", handle_ignored},
+    {Command::PROTOVER, 3, "PROTOVER", "", "", handle_protover},
+    {Command::QMARK, 3, "QMARK", "", "", handle_ignored},
+    {Command::RANDOM, 3, "RANDOM", "", "", handle_ignored},
+    {Command::RATING, 3, "RATING", "", "", handle_ignored},
+    {Command::REJECTED, 3, "REJECTED", "", "", handle_ignored},
+    {Command::REMOVE, 3, "REMOVE", "", "", handle_ignored},
+    {Command::RESULT, 3, "RESULT", "", "", handle_ignored},
+    {Command::RESUME, 3, "RESUME", "", "", handle_ignored},
+    {Command::USERMOVE, 3, "USERMOVE", "<move>", "Make a move.", handle_move},
+    {Command::VARIANT, 3, "VARIANT", "", "", handle_ignored},
+    {Command::XBOARD, 3, "XBOARD", "", "Put Trevlin in Xboard mode.", handle_xboard},
+};
+
+Command match_command(const std::string& word) {
+  const std::string upper = to_upper(word);
+  for (int i = 0; i < COMMAND_COUNT; ++i) {
+    assert(int(commands[i].code) == i);
+    if (upper == commands[i].name) return commands[i].code;
+  }
+  return Command::NONE;
+}

@@ -1,0 +1,209 @@
+// The session: start-up, the command loop, the game and the engine's turn.
+#include "session.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "commands.h"
+#include "platform.h"
+#include "util.h"
+
+const char* const ENGINE_NAME = "Trevlin the Chess Engine!";
+const char* const ENGINE_VERSION = "1.0";
+
+FILE* Session::in = stdin;
+FILE* Session::out = stdout;
+int Session::quiet = 1;
+std::string Session::prompt;
+bool Session::xboard_mode = false;
+int Session::output_mode = 0;
+bool Session::search_polls_input = true;
+
+Board Session::board;
+Move_Vector Session::pv;
+Color Session::engine_color = BLACK;
+bool Session::running = false;
+bool Session::ponder = false;
+Search_Engine Session::engine;
+
+void Session::init() {
+  board = Board::startpos();
+  engine_color = BLACK;
+  pv.clear();
+  running = false;
+  engine.reset();
+  in = stdin;
+  out = stdout;
+  output_mode = 0;
+  if (stdin_is_terminal()) {
+    quiet = 0;
+    prompt = "> ";
+  } else {
+    quiet = 1;
+    prompt = "";
+  }
+}
+
+std::string Session::banner() {
+  char text[2048];
+  std::snprintf(text, sizeof text, "%s (%s)\n\n%s\n%s", ENGINE_NAME, ENGINE_VERSION,
+                "Copyright (C) 2026 the Trevlin developers.",
+                "Free software, distributed in the hope that it is useful, but without any "
+                "warranty.");
+  return text;
+}
+
+void Session::print_prompt() {
+  if (!prompt.empty() && quiet == 0) std::fprintf(out, "%s", prompt.c_str());
+}
+
+void Session::main_loop() {
+  if (quiet == 0) std::fprintf(out, "%s\n", banner().c_str());
+  print_prompt();
+  std::string line;
+  while (read_line(in, line)) {
+    if (!execute(line)) return;
+    print_prompt();
+    while (!input_available(fileno(in))) {
+      work();
+      idle_sleep();
+    }
+  }
+}
+
+bool Session::execute(const std::string& line) {
+  const string_vector tokens = tokenize(line);
+  if (tokens.empty()) return true;
+  const Command c = match_command(tokens[0]);
+  if (c == Command::NONE) {
+    std::fprintf(out, "Unrecognized command: %s\n", tokens[0].c_str());
+    return true;
+  }
+  try {
+    return commands[int(c)].handler(tokens);
+  } catch (const std::string& error) {
+    // A command that failed on its input: report it and keep the session.
+    std::string echo = line;
+    while (!echo.empty() && (echo.back() == '\r' || echo.back() == ' ')) echo.pop_back();
+    std::fprintf(out, "Error (%s): %s\n", error.c_str(), echo.c_str());
+    return true;
+  }
+}
+
+Status Session::game_status(const Board& b) {
+  if (b.half_move_clock == 100) return GAME_DRAW;
+  if (engine.is_triple_rep(b)) return GAME_DRAW;
+  if (b.count_legal_moves() > 0) return GAME_IN_PROGRESS;
+  if (b.in_check(b.to_move)) return b.to_move == WHITE ? GAME_WIN_BLACK : GAME_WIN_WHITE;
+  return GAME_DRAW;
+}
+
+void Session::handle_end_of_game(Status s) {
+  switch (s) {
+    case GAME_WIN_WHITE: std::fprintf(out, "1-0 {White mates}\n"); break;
+    case GAME_WIN_BLACK: std::fprintf(out, "0-1 {Black mates}\n"); break;
+    case GAME_DRAW: std::fprintf(out, "1/2-1/2 {Draw}\n"); break;
+    case GAME_IN_PROGRESS: assert(!"a game in progress has no result"); break;
+  }
+  running = false;
+}
+
+namespace {
+
+// The first legal move of b in generation order; NULL_MOVE if none.
+Move first_legal_move(const Board& b) {
+  const Move_Vector moves(b);
+  for (unsigned i = 0; i < moves.count; ++i) {
+    Board copy = b;
+    if (copy.apply(moves.move[i])) return moves.move[i];
+  }
+  return NULL_MOVE;
+}
+
+// Whether m is a legal move of b (the generated move it stands for).
+bool is_legal(const Board& b, const Move& m) {
+  if (m == NULL_MOVE) return false;
+  return b.find_legal_move(b.to_calg(m)) != NULL_MOVE;
+}
+
+}  // namespace
+
+Move Session::find_move() {
+  const int64_t t0 = now_ms();
+  pv.clear();
+  engine.compute_pv(board, 256, pv);
+  const int64_t elapsed = now_ms() - t0;
+
+  int32_t& remaining = engine.time_remaining;
+  if (remaining < 0) {
+    // An unset clock drifts further below zero and stays unset.
+    remaining = int32_t(std::max<int64_t>(int64_t(remaining) - elapsed, INT32_MIN / 2));
+  } else if (remaining > elapsed) {
+    remaining = int32_t(remaining - elapsed);
+  } else {
+    remaining = 0;
+  }
+  if (engine.moves_remaining > 0)
+    --engine.moves_remaining;
+  else
+    engine.moves_remaining = engine.moves_ptc;
+
+  if (pv.count > 0 && is_legal(board, pv[0])) return pv[0];
+  // The search must always leave a legal move; never play anything else.
+  std::cerr << "search returned no legal move; playing the first legal one\n";
+  const Move m = first_legal_move(board);
+  pv.clear();
+  if (m != NULL_MOVE) pv.push(m);
+  return m;
+}
+
+void Session::work() {
+  if (!running) return;
+  if (game_status(board) != GAME_IN_PROGRESS) return;
+  if (board.to_move == engine_color) {
+    const Move m = find_move();
+    if (m == NULL_MOVE || !board.apply(m)) {
+      // Cannot happen in a game in progress; stop rather than go on from
+      // a position the engine cannot move in.
+      std::cerr << "no move to play\n";
+      running = false;
+      return;
+    }
+    engine.rt_push(board);
+    std::fprintf(out, "move %s\n", board.to_calg(m).c_str());
+    const Status s = game_status(board);
+    if (s != GAME_IN_PROGRESS) handle_end_of_game(s);
+    return;
+  }
+  if (ponder && pv.count >= 2) {
+    // Ponder on the reply the last search expected, if it is still a move
+    // of this position (the user may have set another one since).
+    const Move reply = board.find_legal_move(board.to_calg(pv[1]));
+    if (reply == NULL_MOVE) return;
+    Board copy = board;
+    if (!copy.apply(reply)) return;
+    if (game_status(copy) == GAME_IN_PROGRESS) engine.ponder(copy);
+  }
+}
+
+bool Session::level(const string_vector& args) {
+  if (args.size() < 3) return true;
+  // Moves and base time are counts: leading digits, never below zero.
+  const int64_t moves = std::max(0, to_int(args[0]));
+  const std::string& t = args[1];
+  int64_t minutes = 0, seconds = 0;
+  const size_t colon = t.find(':');
+  if (colon == std::string::npos) {
+    minutes = to_int(t);
+  } else {
+    minutes = colon == 0 ? 0 : to_int(t.substr(0, colon));
+    seconds = to_int(t.substr(colon + 1));
+  }
+  minutes = std::max<int64_t>(minutes, 0);
+  seconds = std::max<int64_t>(seconds, 0);
+  int64_t time_ms = (minutes * 60 + seconds) * 1000;
+  if (time_ms > INT32_MAX) time_ms = INT32_MAX;
+  const int32_t inc = to_int(args[2]);
+  engine.set_level(int32_t(moves), int32_t(time_ms), inc);
+  return true;
+}

@@ -1,0 +1,269 @@
+"""XBoard protocol conversations: the handshake, the engine's turn, game
+results, time booking, and a line arriving while the engine thinks.
+
+Each scenario runs its own engine; ping/pong marks where a reply must have
+come.  Waits for a reply are bounded generously and never measure speed."""
+import concurrent.futures
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from driver import Engine, Failures, moves_in  # noqa: E402
+
+FEATURES = [
+    "feature done=0", "feature ping=1", "feature setboard=1", "feature playother=1",
+    "feature san=0", "feature usermove=1", "feature time=1", "feature draw=1",
+    "feature sigint=0", "feature sigterm=1", "feature reuse=1", "feature analyze=0",
+    'feature myname="Trevlin the Chess Engine! v. 1.0"', "feature colors=0", "feature ics=1",
+    "feature name=1", "feature pause=1", "feature done=1",
+]
+GREETING = ["tellicsnoalias set 1 Trevlin the Chess Engine! v1.0",
+            "tellicsnoalias kibitz Trevlin! v1.0 says hello!"]
+
+# White to move, half-move clock 99, no pawns and nothing to capture: any
+# move of the engine ends the game by the fifty-move rule.
+FIFTY = "7k/8/8/8/8/8/8/K5R1 w - - 99 80"
+# White mates with Ra8; Black's pawns box in its king.
+MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"
+
+
+def fen_of(e):
+    e.send("fen")
+    return e.read_until(lambda l: l.count("/") == 7)[-1]
+
+
+def is_result(line):
+    return line in ("1-0 {White mates}", "0-1 {Black mates}", "1/2-1/2 {Draw}")
+
+
+def handshake(f, e):
+    e.send("xboard", "protover 2")
+    f.equal(e.sync(), GREETING + FEATURES, "xboard then protover 2")
+    e.send("protover 2")
+    f.equal(e.sync(), FEATURES, "protover again: the features again, no greeting")
+
+
+def engine_replies_once(f, e):
+    e.send("new", "usermove e2e4")
+    got = e.read_until(lambda l: l.startswith("move "))
+    f.equal(moves_in(got), [got[-1]], "one move line after new and e2e4")
+    later = e.quiet_for(0.5)
+    f.equal(moves_in(later), [], "no second move line")
+    f.check(" w " in fen_of(e), "the engine's move gave White the turn")
+
+
+def force_gives_no_reply(f, e):
+    e.send("new", "force", "usermove e2e4")
+    f.equal(moves_in(e.quiet_for(0.5)), [], "force: no reply to e2e4")
+    f.equal(fen_of(e).split()[1], "b", "force: the user's move was made")
+
+
+def go_and_playother(f, e):
+    e.send("new", "go")
+    first = e.read_until(lambda l: l.startswith("move "))
+    f.equal(len(moves_in(first)), 1, "go: the engine plays White at once")
+    e.send("playother")
+    second = e.read_until(lambda l: l.startswith("move "))
+    f.equal(len(moves_in(second)), 1, "playother: the engine goes on as Black")
+    f.equal(moves_in(e.quiet_for(0.4)), [], "then it waits for White")
+    f.equal(fen_of(e).split()[1], "w", "two engine moves: White to move")
+
+
+def fifty_move_result(f, e):
+    e.send("new", "force", "setboard " + FIFTY, "go")
+    got = e.read_until(is_result)
+    tail = [l for l in got if l.startswith("move ") or is_result(l)]
+    f.check(len(tail) == 2 and tail[0].startswith("move ") and tail[1] == "1/2-1/2 {Draw}",
+            "fifty-move rule: move line then the draw line, got %r" % tail)
+    e.send("go")
+    f.equal(moves_in(e.quiet_for(0.4)), [], "no move after the game ended")
+
+
+def game_goes_on_after_a_draw(f, e):
+    # The user's move reaches the hundredth half-move; moves made after the
+    # result (in force mode, then by the engine) are still played.
+    e.send("new", "setboard " + FIFTY, "usermove a1a2")
+    f.equal(e.sync(), ["1/2-1/2 {Draw}"], "the user's move ends the game")
+    e.send("force", "usermove h8h7", "go")
+    got = e.read_until(lambda l: l.startswith("move ") or is_result(l))
+    f.check(got[-1].startswith("move "), "the engine plays on after the result: %r" % got)
+    f.equal([l for l in e.sync() if is_result(l)], [], "no second result")
+
+
+def clock_above_hundred_plays_on(f, e):
+    e.send("new", "force", "setboard 7k/8/8/8/8/8/8/K5R1 w - - 150 80", "go")
+    got = e.read_until(lambda l: l.startswith("move "))
+    later = e.sync()
+    f.check(not any(is_result(l) for l in got + later),
+            "a clock above 100 is no fifty-move draw")
+
+
+def user_mates(f, e):
+    e.send("new", "setboard " + MATE_IN_ONE, "usermove a1a8")
+    got = e.sync()
+    f.equal([l for l in got if not l.startswith("Ply")], ["1-0 {White mates}"],
+            "the user's mate is reported at once")
+    e.send("go")
+    f.equal(moves_in(e.quiet_for(0.4)), [], "the mated engine does not move")
+    e.send("usermove g8h8", "usermove h7h6")
+    f.equal(e.sync(), ["Illegal move: g8h8", "Illegal move: h7h6"],
+            "moves after mate are refused")
+
+
+def fifty_move_beats_mate(f, e):
+    e.send("new", "setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80", "usermove a1a8")
+    f.equal(e.sync(), ["1/2-1/2 {Draw}"], "a mate on the hundredth half-move is a draw")
+
+
+def illegal_user_moves(f, e):
+    e.send("new", "force", "usermove e2e5", "usermove xyzzy", "usermove e7e8q", "move e1e2")
+    f.equal(e.sync(), ["Illegal move: e2e5", "Illegal move: xyzzy", "Illegal move: e7e8q",
+                       "Illegal move: e1e2"], "illegal and malformed user moves")
+    e.send("go")
+    got = e.read_until(lambda l: l.startswith("move "))
+    f.equal(len(moves_in(got)), 1, "the engine plays from the unchanged start position")
+
+
+def interrupted_search(f, e):
+    # A long fixed time per move: the ping ends the search, the engine plays
+    # the move it has, then answers the ping.
+    e.send("xboard", "new", "st 600", "usermove e2e4")
+    e.sync()
+    time.sleep(0.5)
+    e.send("ping 42")
+    got = e.read_until(lambda l: l == "pong 42", timeout=60)
+    moves = [i for i, l in enumerate(got) if l.startswith("move ")]
+    f.check(len(moves) == 1 and moves[0] < len(got) - 1,
+            "a pending line ends the search: one move line before the pong, got %r" % got)
+    # "?" asks for the move at once in the same way.
+    e.send("usermove g1f3")
+    e.sync()
+    time.sleep(0.5)
+    e.send("?")
+    got = e.read_until(lambda l: l.startswith("move ") or l.startswith("Illegal"), timeout=60)
+    f.check(got[-1].startswith("move "), "? ends the search: %r" % got[-1:])
+
+
+def time_booking(f, e):
+    e.send("new", "level 40 5 0", "time 6000", "usermove e2e4")
+    e.read_until(lambda l: l.startswith("move "))
+    e.send("dtc")
+    got = e.read_until(lambda l: l.startswith("moves_remaining:"))
+    values = dict(l.split(":", 1) for l in got if ":" in l)
+    remaining = int(values.get("time_remaining", "-2"))
+    f.check(0 <= remaining <= 60000, "time_remaining booked down from 60000: %d" % remaining)
+    f.equal(values.get("moves_remaining", "").strip(), "39", "one move of 40 made")
+
+
+def level_without_a_clock(f, e):
+    # A control with no base time and no TIME since: the engine still moves,
+    # and its clock stays unset.
+    for level in ("level 40 0 0", "level 0 0 5"):
+        e.send("new", level, "usermove e2e4")
+        got = e.read_until(lambda l: l.startswith("move "))
+        f.equal(len(moves_in(got)), 1, level + ": the engine moves")
+        e.send("dtc")
+        got = e.read_until(lambda l: l.startswith("moves_remaining:"))
+        values = dict(l.split(":", 1) for l in got if ":" in l)
+        f.check(int(values.get("time_remaining", "0")) < 0,
+                level + ": the clock stays unset: %r" % values.get("time_remaining"))
+
+
+def moves_remaining_wraps(f, e):
+    e.send("new", "level 1 0:02 0", "time 200", "usermove e2e4")
+    e.read_until(lambda l: l.startswith("move "))
+    e.send("dtc")
+    got = e.read_until(lambda l: l.startswith("moves_remaining:"))
+    f.equal(got[-1], "moves_remaining: 0", "the last move of the control")
+    e.send("time 200", "usermove d2d4")
+    e.read_until(lambda l: l.startswith("move "))
+    e.send("dtc")
+    got = e.read_until(lambda l: l.startswith("moves_remaining:"))
+    f.equal(got[-1], "moves_remaining: 1", "a new control begins")
+
+
+def ponder_after_setboard(f, e):
+    # Pondering on, the engine has moved; a new position in which the
+    # expected reply makes no sense must not upset the idle steps.
+    e.send("hard", "new", "usermove e2e4")
+    e.read_until(lambda l: l.startswith("move "))
+    e.send("setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1")
+    f.equal(moves_in(e.quiet_for(0.5)), [], "no move: the user is to move")
+    e.send("easy", "usermove h1h8")
+    got = e.read_until(lambda l: l.startswith("move "))
+    f.equal(len(moves_in(got)), 1, "the engine answers in the new position")
+
+
+def apply_stops_the_engine(f, e):
+    e.send("new", "apply e4")
+    f.equal(moves_in(e.quiet_for(0.5)), [], "apply: the engine does not reply")
+    f.equal(fen_of(e).split()[1], "b", "apply made the move")
+    e.send("go")
+    got = e.read_until(lambda l: l.startswith("move "))
+    f.equal(len(moves_in(got)), 1, "go after apply: the engine plays Black")
+
+
+def white_and_black_hand_over_the_move(f, e):
+    # BLACK: Black to move, the engine takes White and waits for the user.
+    e.send("new", "black")
+    f.equal(moves_in(e.quiet_for(0.4)), [], "black: the engine waits")
+    e.send("usermove e7e5")
+    got = e.read_until(lambda l: l.startswith("move "))
+    f.equal(len(moves_in(got)), 1, "the engine answers as White")
+    f.equal(fen_of(e).split()[1], "b", "after the engine's White move Black is to move")
+    # WHITE: White to move, the engine takes Black (sent with the position,
+    # before any idle step could let the engine move as Black).
+    e.send("new", "setboard 4k3/8/8/8/8/8/8/R3K3 b - - 0 1", "white")
+    f.equal(moves_in(e.quiet_for(0.4)), [], "white: the engine waits")
+    e.send("usermove a1a2")
+    got = e.read_until(lambda l: l.startswith("move "))
+    f.equal(len(moves_in(got)), 1, "the engine answers as Black")
+
+
+def ponder_then_user_move(f, e):
+    # With pondering on, the idle steps may think on the expected reply; the
+    # user's move ends that and the engine answers it.
+    e.send("hard", "new", "st 1", "usermove e2e4")
+    e.read_until(lambda l: l.startswith("move "))
+    time.sleep(0.5)
+    e.send("usermove g1f3")
+    got = e.read_until(lambda l: l.startswith("move ") or l.startswith("Illegal"))
+    f.check(got[-1].startswith("move "), "the engine answers after pondering: %r" % got[-1:])
+    e.send("easy", "usermove b1c3")
+    got = e.read_until(lambda l: l.startswith("move ") or l.startswith("Illegal"))
+    f.check(got[-1].startswith("move "), "and after easy: %r" % got[-1:])
+
+
+SCENARIOS = [handshake, engine_replies_once, force_gives_no_reply, go_and_playother,
+             white_and_black_hand_over_the_move, apply_stops_the_engine, fifty_move_result,
+             game_goes_on_after_a_draw, clock_above_hundred_plays_on, user_mates,
+             fifty_move_beats_mate, illegal_user_moves, interrupted_search, time_booking,
+             level_without_a_clock,
+             moves_remaining_wraps, ponder_after_setboard, ponder_then_user_move]
+
+
+def run_scenario(binary, f, scenario):
+    e = Engine(binary)
+    try:
+        scenario(f, e)
+    except AssertionError as err:
+        f.check(False, "%s: %s" % (scenario.__name__, err))
+    rc = e.close()
+    f.equal(rc, 0, scenario.__name__ + ": exit status")
+    noise = [l for l in e.errors if "runtime error" in l or "Sanitizer" in l]
+    f.equal(noise, [], scenario.__name__ + ": sanitizer reports")
+
+
+def main():
+    binary = sys.argv[1]
+    f = Failures()
+    # Each scenario has its own engine; a few run side by side.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        for future in [pool.submit(run_scenario, binary, f, s) for s in SCENARIOS]:
+            future.result()
+    f.finish()
+
+
+if __name__ == "__main__":
+    main()

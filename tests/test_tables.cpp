@@ -1,0 +1,207 @@
+// The precomputed tables: rotated layouts, slider lookups, stepping attacks,
+// the key drawing and the constant piece data.
+#include <gtest/gtest.h>
+
+#include <boost/random/mersenne_twister.hpp>
+
+#include "board.h"
+#include "eval.h"
+#include "gentables.h"
+
+namespace {
+
+int bit_index(bitboard b) { return popcount(b) == 1 ? lowest_square(b) : -1; }
+
+Coord sq(const char* name) { return Coord((name[1] - '1') * 8 + (name[0] - 'a')); }
+
+bitboard squares(std::initializer_list<const char*> names) {
+  bitboard b = 0;
+  for (const char* n : names) b |= masks_0[sq(n)];
+  return b;
+}
+
+TEST(Tables, RotatedLayoutExamples) {
+  struct Case {
+    const char* square;
+    int bit_45, bit_135, bit_90;
+  } cases[] = {{"a1", 0, 35, 7}, {"h8", 63, 28, 56}, {"e4", 32, 39, 36},
+               {"a8", 28, 0, 0}, {"h1", 35, 63, 63}};
+  for (const Case& c : cases) {
+    const Coord s = sq(c.square);
+    EXPECT_EQ(bit_index(masks_45[s]), c.bit_45) << c.square;
+    EXPECT_EQ(bit_index(masks_135[s]), c.bit_135) << c.square;
+    EXPECT_EQ(bit_index(masks_90[s]), c.bit_90) << c.square;
+  }
+}
+
+// Every square's bit from the layout rules written out afresh: runs of
+// diagonals one after another, squares within a run by falling rank.
+TEST(Tables, RotatedLayoutsOfAllSquares) {
+  const auto start = [](int d) { return d <= 7 ? d * (d + 1) / 2 : 64 - (15 - d) * (16 - d) / 2; };
+  const auto width = [](int d) { return d <= 7 ? d + 1 : 15 - d; };
+  bitboard seen_45 = 0, seen_90 = 0, seen_135 = 0;
+  for (int s = 0; s < 64; ++s) {
+    const int f = s % 8, r = s / 8;
+    const int d = f + r, e = f - r + 7;
+    const int pos_45 = std::min(f, 7 - r), pos_135 = std::min(7 - r, 7 - f);
+    ASSERT_LT(pos_45, width(d));
+    ASSERT_LT(pos_135, width(e));
+    EXPECT_EQ(bit_index(masks_0[s]), s);
+    EXPECT_EQ(bit_index(masks_90[s]), 8 * f + 7 - r) << s;
+    EXPECT_EQ(bit_index(masks_45[s]), start(d) + pos_45) << s;
+    EXPECT_EQ(bit_index(masks_135[s]), start(e) + pos_135) << s;
+    EXPECT_EQ(diag_shifts_45[s], start(d)) << s;
+    EXPECT_EQ(diag_bitpos_45[s], pos_45) << s;
+    EXPECT_EQ(diag_widths_45[s], width(d)) << s;
+    EXPECT_EQ(diag_shifts_135[s], start(e)) << s;
+    EXPECT_EQ(diag_bitpos_135[s], pos_135) << s;
+    EXPECT_EQ(diag_widths_135[s], width(e)) << s;
+    EXPECT_EQ(rot_45[start(d) + pos_45], s);
+    EXPECT_EQ(rot_135[start(e) + pos_135], s);
+    seen_45 |= masks_45[s];
+    seen_90 |= masks_90[s];
+    seen_135 |= masks_135[s];
+  }
+  // Each layout is a permutation of the 64 bits.
+  EXPECT_EQ(seen_45, ~bitboard(0));
+  EXPECT_EQ(seen_90, ~bitboard(0));
+  EXPECT_EQ(seen_135, ~bitboard(0));
+}
+
+// Attacks by walking the board square by square in each direction.
+bitboard ray_walk(int s, bitboard occupied, const int (*dirs)[2]) {
+  bitboard result = 0;
+  for (int i = 0; i < 4; ++i) {
+    int f = s % 8 + dirs[i][0], r = s / 8 + dirs[i][1];
+    for (; f >= 0 && f < 8 && r >= 0 && r < 8; f += dirs[i][0], r += dirs[i][1]) {
+      result |= bitboard(1) << (r * 8 + f);
+      if (occupied & (bitboard(1) << (r * 8 + f))) break;
+    }
+  }
+  return result;
+}
+
+const int ROOK_DIRS[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+const int BISHOP_DIRS[4][2] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+
+TEST(Tables, SliderLookupsMatchARayWalk) {
+  uint64_t seed = 0x9E3779B97F4A7C15ULL;
+  const auto next = [&seed]() {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  for (int trial = 0; trial < 1500; ++trial) {
+    // Sparse, medium and dense boards.
+    bitboard occ = next();
+    if (trial % 3 == 0) occ &= next();
+    if (trial % 3 == 1) occ &= next() & next();
+    bitboard o45 = 0, o90 = 0, o135 = 0;
+    for (bitboard b = occ; b; b = clear_lowest(b)) {
+      o45 |= masks_45[lowest_square(b)];
+      o90 |= masks_90[lowest_square(b)];
+      o135 |= masks_135[lowest_square(b)];
+    }
+    for (int s = 0; s < 64; ++s) {
+      const Coord c = Coord(s);
+      ASSERT_EQ(rank_attacks_of(c, occ) | file_attacks_of(c, o90), ray_walk(s, occ, ROOK_DIRS))
+          << "square " << s << " occupancy " << occ;
+      ASSERT_EQ(diag45_attacks_of(c, o45) | diag135_attacks_of(c, o135),
+                ray_walk(s, occ, BISHOP_DIRS))
+          << "square " << s << " occupancy " << occ;
+    }
+  }
+}
+
+TEST(Tables, RankAttackExample) {
+  // A rook on d1 with a1 and d1 occupied: the blocker is included, the ray
+  // to the right runs to the edge.
+  EXPECT_EQ(rank_attacks[sq("d1")][0x09], squares({"a1", "b1", "c1", "e1", "f1", "g1", "h1"}));
+}
+
+TEST(Tables, SteppingAttacks) {
+  struct Case {
+    const char* square;
+    bitboard knight, king;
+  } cases[] = {
+      {"a1", squares({"b3", "c2"}), squares({"a2", "b1", "b2"})},
+      {"h8", squares({"g6", "f7"}), squares({"g8", "g7", "h7"})},
+      {"b7", squares({"a5", "c5", "d6", "d8"}),
+       squares({"a8", "b8", "c8", "a7", "c7", "a6", "b6", "c6"})},
+      {"e4", squares({"d2", "f2", "c3", "g3", "c5", "g5", "d6", "f6"}),
+       squares({"d3", "e3", "f3", "d4", "f4", "d5", "e5", "f5"})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(knight_attacks[sq(c.square)], c.knight) << c.square;
+    EXPECT_EQ(king_attacks[sq(c.square)], c.king) << c.square;
+  }
+}
+
+TEST(Tables, PawnStructureMasks) {
+  const bitboard file_a = 0x0101010101010101ULL;
+  EXPECT_EQ(adjacent_files[sq("a1")], file_a << 1);
+  EXPECT_EQ(adjacent_files[sq("h5")], file_a << 6);
+  EXPECT_EQ(adjacent_files[sq("e4")], (file_a << 3) | (file_a << 5));
+  EXPECT_EQ(ranks_ahead[WHITE][sq("e4")], 0xFFFFFFFF00000000ULL);
+  EXPECT_EQ(ranks_ahead[BLACK][sq("e4")], 0x0000000000FFFFFFULL);
+  EXPECT_EQ(ranks_ahead[WHITE][sq("h8")], 0u);
+  EXPECT_EQ(ranks_ahead[BLACK][sq("a1")], 0u);
+  EXPECT_EQ(ranks_ahead[WHITE][sq("a1")], ~bitboard(0) << 8);
+}
+
+TEST(Tables, FirstKeyIsTheGeneratorsFirstTwoOutputs) {
+  // The standard MT19937 with seed 5489 begins 3499211612, 581869302.
+  EXPECT_EQ(uint32_t(zobrist_side_key), 3499211612u);
+  EXPECT_EQ(uint32_t(zobrist_side_key >> 32), 581869302u);
+}
+
+TEST(Tables, KeysAreDrawnInTableOrder) {
+  boost::random::mt19937 gen;
+  const auto draw = [&gen]() {
+    const hash_t low = gen();
+    return low | (hash_t(gen()) << 32);
+  };
+  EXPECT_EQ(draw(), zobrist_side_key);
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(draw(), zobrist_piece_keys[i]) << "piece key " << i;
+  EXPECT_EQ(zobrist_ep_keys[0], 0u);
+  for (int i = 1; i < 64; ++i) ASSERT_EQ(draw(), zobrist_ep_keys[i]) << "en-passant key " << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(draw(), zobrist_castle_keys[i]) << "castling key " << i;
+  // White's pieces use the second slot of six kinds.
+  EXPECT_EQ(get_zobrist_piece_key(WHITE, KNIGHT, 1), zobrist_piece_keys[(6 + KNIGHT) * 64 + 1]);
+  EXPECT_EQ(get_zobrist_piece_key(BLACK, KING, 60), zobrist_piece_keys[KING * 64 + 60]);
+}
+
+TEST(Tables, PieceValues) {
+  const Score expected[6] = {100, 500, 325, 325, 975, 0};
+  for (int k = PAWN; k <= KING; ++k) EXPECT_EQ(value(Kind(k)), expected[k]) << Kind(k);
+}
+
+TEST(Tables, PieceSquareSpotChecks) {
+  // Entries are (row - 1) * 8 + column of the diagrams, row 1 the far rank.
+  struct Case {
+    Kind k;
+    int entry;
+    Score mid, end;
+  } cases[] = {
+      {PAWN, 6 * 8 + 7, -1, 20},      // the asymmetric h-pawn entry
+      {PAWN, 1 * 8 + 3, 50, 5},       // d7 from the owner's side
+      {ROOK, 27, 0, -25},
+      {KNIGHT, 2 * 8 + 6, 0, -25},    // row 3, column g
+      {BISHOP, 7 * 8 + 5, 10, 35},    // row 8, column f
+      {QUEEN, 7 * 8 + 3, 75, 0},
+      {KING, 7 * 8 + 2, 40, 20},
+      {KING, 7 * 8 + 3, -20, 30},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Eval::psq_mid_table[c.k][c.entry], c.mid) << c.k << " " << c.entry;
+    EXPECT_EQ(Eval::psq_end_table[c.k][c.entry], c.end) << c.k << " " << c.entry;
+  }
+  // A White piece reads the mirrored entry, a Black one the square itself.
+  EXPECT_EQ(psq_entries[WHITE][KING][sq("g1")][0], Eval::psq_mid_table[KING][sq("g8")]);
+  EXPECT_EQ(psq_entries[BLACK][KING][sq("g8")][0], Eval::psq_mid_table[KING][sq("g8")]);
+  EXPECT_EQ(psq_entries[WHITE][PAWN][sq("h2")][0], -1);
+  EXPECT_EQ(psq_entries[BLACK][PAWN][sq("h7")][0], -1);
+}
+
+}  // namespace
