@@ -670,9 +670,15 @@ def elo_estimate(w, d, l):
 
     var = (w * (1 - s) ** 2 + d * (0.5 - s) ** 2 + l * s ** 2) / n
     se = math.sqrt(var / n)
+    e = elo(s)
     lo, hi = elo(s - 1.96 * se), elo(s + 1.96 * se)
-    margin = (hi - lo) / 2 if math.isfinite(hi - lo) else math.inf
-    return elo(s), margin
+    if not math.isfinite(e):
+        return e, math.inf
+    # Near a clean sweep one side of the interval is unbounded: give the
+    # other.
+    sides = [x for x in (e - lo, hi - e) if math.isfinite(x)]
+    margin = max(sides) if sides else math.inf
+    return e, margin
 
 
 def fmt_elo(e, m):
