@@ -686,7 +686,8 @@ def fmt_elo(e, m):
         return "n/a"
     if not math.isfinite(e):
         return "%sinf" % ("+" if e > 0 else "-")
-    return "%+.0f +/- %s" % (e, "inf" if not math.isfinite(m) else "%.0f" % m)
+    return "%+.0f +/- %s" % (e if abs(e) >= 0.5 else 0.0,
+                             "inf" if not math.isfinite(m) else "%.0f" % m)
 
 
 # ---------------------------------------------------------------- report
