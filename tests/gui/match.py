@@ -742,7 +742,8 @@ def summary(result, first_label, second_label, tc, verbose=True):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("engine", help="engine under test (path or peer name)")
     ap.add_argument("--peer", default="fairymax",
                     help="opponent: %s, or a command" % ", ".join(PEERS))
