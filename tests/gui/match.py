@@ -52,7 +52,9 @@ PEERS = {
     "fairymax": {"cmd": ["fairymax"]},
     "hoichess": {"cmd": ["hoichess"]},
     "phalanx": {"cmd": ["phalanx", "-x+", "-l-"]},
-    "sjeng": {"cmd": ["sjeng"]},
+    # sjeng reads only the minutes of "level 40 0:20 0" and then plays
+    # at depth 2: give it whole minutes (40/1:00, 1:00+1).
+    "sjeng": {"cmd": ["sjeng"], "whole_minutes": True},
     "stockfish": {"cmd": ["stockfish"], "uci": True,
                   "options": "UCI_LimitStrength=true,UCI_Elo={elo},"
                              "Move Overhead=100,Threads=1,Hash=16"},
@@ -231,6 +233,12 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
         script = os.path.join(work, which + ".sh")
         engine_script(script, status, argv)
         engines.append((which, script, edir, uci, options))
+    for name in (first, second):
+        if PEERS.get(name, {}).get("whole_minutes") and not tc.per_move and \
+                tc.base % 60:
+            result.gui_notes.append(
+                "%s misreads a time control with seconds (%s): use whole "
+                "minutes" % (name, tc.text))
     if any(e[3] for e in engines) and not shutil.which("polyglot",
                                                        path=env["PATH"]):
         raise RuntimeError("polyglot is needed for UCI engines")
