@@ -190,7 +190,7 @@ def engine_script(path, status_file, argv):
     os.chmod(path, 0o755)
 
 
-def engine_spec(name, elo):
+def engine_command(name, elo):
     """(argv, uci, options) for a peer name or a program path."""
     if name in PEERS:
         p = PEERS[name]
@@ -206,7 +206,7 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
                opening=1):
     """Run one xboard match in the directory work; return the Run_Result.
 
-    first and second are engine names or paths (see engine_spec); every
+    first and second are engine names or paths (see engine_command); every
     game starts from the position on line `opening` of the FEN file
     `openings` when it is given (xboard hands it to the engines with
     setboard), from the initial position otherwise."""
@@ -221,7 +221,7 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
 
     engines = []
     for which, name in (("first", first), ("second", second)):
-        argv, uci, options = engine_spec(name, elo)
+        argv, uci, options = engine_command(name, elo)
         prog = resolve_program(argv, env["PATH"])
         if prog is None:
             raise RuntimeError("cannot start %s engine: %r not found or not "
