@@ -661,6 +661,15 @@ class Run_Result:
         return w, d, l
 
 
+def elo_of(p):
+    """Elo difference of a score fraction p."""
+    if p <= 0:
+        return -math.inf
+    if p >= 1:
+        return math.inf
+    return -400 * math.log10(1 / p - 1)
+
+
 def elo_estimate(w, d, l):
     """(elo difference, 95% margin) from the first engine's view; None when
     there are no games, inf at a clean sweep."""
@@ -668,15 +677,11 @@ def elo_estimate(w, d, l):
     if n == 0:
         return None, None
     s = (w + 0.5 * d) / n
-
-    def elo(p):
-        if p <= 0:
-            return -math.inf
-        if p >= 1:
-            return math.inf
-        return -400 * math.log10(1 / p - 1)
+    elo = elo_of
 
     var = (w * (1 - s) ** 2 + d * (0.5 - s) ** 2 + l * s ** 2) / n
+    if var == 0:
+        return elo_of(s), math.inf   # all games alike: no spread to go by
     se = math.sqrt(var / n)
     e = elo(s)
     lo, hi = elo(s - 1.96 * se), elo(s + 1.96 * se)
