@@ -725,7 +725,8 @@ def summary(result, first_label, second_label, tc, verbose=True):
     for which, label in (("first", first_label), ("second", second_label)):
         f = result.faults(which)
         if f:
-            out.append("%s faults:" % label)
+            out.append("%s faults%s:" % (
+                label, "" if which == "first" else " (the peer: not judged)"))
             out += ["  " + x for x in f[:20]]
             if len(f) > 20:
                 out.append("  ... %d more" % (len(f) - 20))
