@@ -335,7 +335,7 @@ PROTOCOL_OK = [
     r"(1-0|0-1|1/2-1/2) \{[^}]*\}",
     r"resign", r"offer draw",
     # thinking: ply score time nodes pv
-    r"\s*\d+[.&]?\s+-?\d+\s+\d+\s+\d+(\s.*)?",
+    r"\s*\d+[.&]?\s+[-+]?\d+\s+\d+\s+\d+(\s.*)?",
     r"#.*", r"\s*",
 ]
 PROTOCOL_OK = [re.compile(p + r"\Z") for p in PROTOCOL_OK]
