@@ -19,6 +19,14 @@ int64_t now_ms() {
   return int64_t(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
 }
 
-void idle_sleep() { usleep(100000); }
+// Waits up to 100 ms, but no longer than until a line arrives on standard
+// input, so that a command is answered at once.
+void idle_sleep() {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(STDIN_FILENO, &set);
+  timeval timeout = {0, 100000};
+  if (select(STDIN_FILENO + 1, &set, nullptr, nullptr, &timeout) < 0) usleep(100000);
+}
 
 bool stdin_is_terminal() { return isatty(STDIN_FILENO); }

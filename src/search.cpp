@@ -419,15 +419,22 @@ void Search_Engine::new_deadline() {
   // deadline must stay small even for allotments of a few milliseconds:
   // look every 1024 nodes.  Otherwise (pondering, or the fixed-time mode
   // without a time, whose deadline has passed already) every 65536.
-  check_mask =
-      mode == CONVENTIONAL || mode == ICS || (mode == EXACT && fixed_time >= 0) ? 0x3FF : 0xFFFF;
+  // Pondering looks often too: its only end is a line of input, and the
+  // reply to that line is on the engine's clock.
+  check_mask = mode == CONVENTIONAL || mode == ICS || mode == UNLIMITED ||
+                       (mode == EXACT && fixed_time >= 0)
+                   ? 0x3FF
+                   : 0xFFFF;
   if (mode == UNLIMITED) {
     time_allocated = -1;
     deadline = -1;
     return;
   }
   if (mode == EXACT || fixed_time >= 0) {
-    time_allocated = fixed_time;
+    // An interface flags the engine at exactly the time per move, and the
+    // move still has to be written after the search: keep a margin of a
+    // tenth of the time, 50 ms at most.
+    time_allocated = fixed_time > 0 ? fixed_time - std::min<int64_t>(50, fixed_time / 10) : fixed_time;
     deadline = search_start + time_allocated;
     return;
   }
@@ -610,6 +617,12 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
   Move_Vector ipv;
   for (int d = 1; d <= max_depth; ++d) {
     ipv.clear();
+    // A line that arrived during a short iteration ends the search here,
+    // where the node-count check may not have come round.
+    if (d > 1 && Session::search_polls_input && input_available(fileno(stdin))) {
+      interrupted = true;
+      break;
+    }
     if ((mode == CONVENTIONAL || mode == ICS) && deadline > 0 &&
         0.2 * double(time_allocated) > double(deadline - now_ms()))
       break;

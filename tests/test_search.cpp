@@ -498,9 +498,14 @@ TEST_F(Search_Test, TimeAllocation) {
       EXPECT_NE(err.find("moves_remaining: 40\ntime allocated: 6666\n"), std::string::npos) << err;
     }
   }
+  // A time per move keeps a margin of a tenth, 50 ms at most, for writing
+  // the move before the interface's flag falls.
   engine->set_fixed_time(5000);
   engine->new_deadline();
-  EXPECT_EQ(engine->time_allocated, 5000);
+  EXPECT_EQ(engine->time_allocated, 4950);
+  engine->set_fixed_time(200);
+  engine->new_deadline();
+  EXPECT_EQ(engine->time_allocated, 180);
   engine->reset();  // EXACT without a time: the deadline is already past
   engine->new_deadline();
   EXPECT_EQ(engine->deadline, engine->search_start - 1);

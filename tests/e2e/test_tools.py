@@ -7,7 +7,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Failures, run_batch  # noqa: E402
+from driver import Engine, Failures, run_batch  # noqa: E402
 
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
 
@@ -63,13 +63,20 @@ def main():
 
     # BENCH: depth forms, depth 0 refused, a finished game refused; the time
     # control is left at 1048576 ms.
-    for arg, depth in (("3", 3), ("x7", 6), ("", 6)):
-        out, _, _ = run_batch(binary, ["sd 2" if depth == 6 else "", "bench " + arg, "dtc"])
-        lines = out.splitlines()
+    # (A line waiting on the input ends a search, so each BENCH is left to
+    # finish before the next command is sent.)
+    engine = Engine(binary)
+    for setup, arg, depth in (("", "3", 3), ("sd 2", "x7", 2), ("sd 2", "", 2)):
+        if setup:
+            engine.send(setup)
+        engine.send("bench " + arg)
+        lines = engine.read_until(lambda l: l.startswith("dlt: "))
         plies = [l for l in lines if l[:3].strip().isdigit() and l[3:4] == " "]
-        if depth != 6:
-            f.check(plies and plies[-1].split()[0] == str(depth), "bench %s: reaches depth %d" % (arg, depth))
-        f.check("fixed_time:      1048576" in lines, "bench %s: time control left\n%s" % (arg, out))
+        f.check(plies and plies[-1].split()[0] == str(depth),
+                "bench %s: reaches depth %d\n%s" % (arg, depth, "\n".join(lines)))
+        engine.send("dtc")
+        f.check("fixed_time:      1048576" in engine.sync(), "bench %s: time control left" % arg)
+    engine.close()
     out, _, _ = run_batch(binary, ["bench 0"])
     f.equal(out.splitlines(), ["Error (BENCH needs a depth of 1 or more): 0"], "bench 0")
     out, _, _ = run_batch(binary, ["setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "bench 2"])
