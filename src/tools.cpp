@@ -128,8 +128,10 @@ bool epd_test(const string_vector& tokens) {
         std::printf("Error (missing operand): %s\n", op.c_str());
         return true;
       }
-      if (const char* why = unsearchable(position)) {
-        std::printf("Error (%s): %s\n", why, fen.c_str());
+      // The engine is reset before the search, so the game's repetitions
+      // play no part here: only a position without a move is refused.
+      if (position.count_legal_moves() == 0) {
+        std::printf("Error (the game is over): %s\n", fen.c_str());
         return true;
       }
       best_move_test(position, fen, tokens[i++]);
