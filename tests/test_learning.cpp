@@ -12,17 +12,9 @@
 
 #include "learning.h"
 #include "pgn.h"
+#include "capture.h"
 
 namespace {
-
-struct Capture {
-  std::ostream& stream;
-  std::ostringstream text;
-  std::streambuf* saved;
-  explicit Capture(std::ostream& s) : stream(s), saved(s.rdbuf(text.rdbuf())) {}
-  ~Capture() { stream.rdbuf(saved); }
-  std::string str() const { return text.str(); }
-};
 
 // A file of its own for each test process (CTest runs the tests in
 // parallel), removed when the process ends.

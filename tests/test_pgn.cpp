@@ -14,19 +14,10 @@
 
 #include "board.h"
 #include "pgn.h"
+#include "capture.h"
 #include "util.h"
 
 namespace {
-
-// Redirects a standard stream object into a string for one scope.
-struct Capture {
-  std::ostream& stream;
-  std::ostringstream text;
-  std::streambuf* saved;
-  explicit Capture(std::ostream& s) : stream(s), saved(s.rdbuf(text.rdbuf())) {}
-  ~Capture() { stream.rdbuf(saved); }
-  std::string str() const { return text.str(); }
-};
 
 // Files of their own for each test process: CTest runs the tests in parallel.
 std::string temp_path(const std::string& name) {
