@@ -27,12 +27,6 @@ Board Board::from_fen(const std::string& text, bool skip_clocks) {
 
 namespace {
 
-bool all_digits(const std::string& s) {
-  for (char ch : s)
-    if (!std::isdigit(static_cast<unsigned char>(ch))) return false;
-  return true;
-}
-
 uint16_t clock_value(const std::string& s) {
   if (!all_digits(s)) return 0;
   uint32_t v = 0;

@@ -1,5 +1,5 @@
 // The session: all state of the running program as static members, the
-// command loop and the game.  (Skeleton of the members other modules read.)
+// command loop and the game.
 #ifndef TREVLIN_SESSION_H
 #define TREVLIN_SESSION_H
 

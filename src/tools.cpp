@@ -7,6 +7,7 @@
 #include "gentables.h"
 #include "search.h"
 #include "session.h"
+#include "util.h"
 
 uint64_t perft(const Board& b, int depth) {
   if (depth <= 0) return 1;
@@ -45,12 +46,6 @@ int64_t Board::test_hashing(int depth) const {
 }
 
 namespace {
-
-bool all_digits(const std::string& s) {
-  for (char ch : s)
-    if (ch < '0' || ch > '9') return false;
-  return true;
-}
 
 // Whether a search may start from b: a legal move to play and no threefold
 // repetition already on the board.

@@ -16,4 +16,7 @@ bool read_line(FILE* stream, std::string& line);
 
 std::string to_upper(std::string s);
 
+// Whether every character is a decimal digit (true for the empty text).
+bool all_digits(const std::string& s);
+
 #endif
