@@ -36,6 +36,14 @@ const Score connected_bonus[8] = {0, 0, 10, 20, 35, 50, 100, 0};
 inline bitboard forward(bitboard b, Color c) { return c == WHITE ? b << 8 : b >> 8; }
 inline bitboard backward(bitboard b, Color c) { return c == WHITE ? b >> 8 : b << 8; }
 
+// A bijective 64-bit mix (the splitmix64 finaliser): occupancy patterns
+// that differ in a few squares get unrelated keys.
+inline hash_t mix64(hash_t x) {
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
 }  // namespace
 
 Pawn_Entry* pawn_table = pawn_storage;
@@ -147,8 +155,18 @@ Score Eval::king_shelter(Color c) {
   return shelter;
 }
 
+hash_t Eval::pawn_key() const {
+  const bitboard white_pawns = board.pawns & board.white;
+  const bitboard black_pawns = board.pawns & board.black;
+  const bitboard blocked_stops =
+      (forward(white_pawns, WHITE) | forward(black_pawns, BLACK)) & board.occupied;
+  // No blocked stop square leaves the key as it is (mix64(0) == 0), so a
+  // board without pawns keeps the zero key of an empty slot.
+  return board.pawn_hash ^ mix64(blocked_stops);
+}
+
 Score Eval::pawn_score() {
-  const hash_t key = board.pawn_hash;
+  const hash_t key = pawn_key();
   Pawn_Entry& slot = pawn_table[key % PAWN_TABLE_SIZE];
   if (slot.key == key) {
     ++ph_hits;

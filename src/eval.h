@@ -40,6 +40,10 @@ class Eval {
   Score king_shelter(Color c);
   // White minus Black, through the pawn hash.
   Score pawn_score();
+  // The pawn table's key: the pawns and the side to move (the board's
+  // pawn_hash) and which of the pawns' stop squares hold a piece, which is
+  // all that pawn_structure reads.
+  hash_t pawn_key() const;
   Score pawn_structure(Color c);
 
  private:

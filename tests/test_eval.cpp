@@ -1,7 +1,10 @@
 // Static evaluation and the pawn hash.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "board.h"
 #include "eval.h"
@@ -11,13 +14,37 @@ namespace {
 
 Board position(const std::string& fen) { return Board::from_fen_checked(tokenize(fen), false); }
 
-Pawn_Entry& slot_of(const Board& b) { return pawn_table[b.pawn_hash % PAWN_TABLE_SIZE]; }
+Pawn_Entry& slot_of(const Board& b) {
+  return pawn_table[Eval(b, 0, 0).pawn_key() % PAWN_TABLE_SIZE];
+}
 
 // The pawn table is shared by the whole test program: tests that care about
 // what the cache holds empty their slot first and compare counter deltas.
 Score fresh_pawn_score(const Board& b) {
   slot_of(b) = Pawn_Entry{0, 0};
   return Eval(b, -INFINITE_SCORE, INFINITE_SCORE).pawn_score();
+}
+
+// The positions of the sample games (their moves in coordinate text, one
+// game a line after its result), each game from the start position.
+std::vector<std::vector<Board>> sample_game_boards() {
+  std::vector<std::vector<Board>> games;
+  std::ifstream in(std::string(TREVLIN_TEST_DATA) + "/games_sample.uci");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;  // the result
+    std::vector<Board> game{Board::startpos()};
+    while (words >> word) {
+      Board next = game.back();
+      const Move m = next.find_legal_move(word);
+      if (m == NULL_MOVE) break;
+      next.apply(m);
+      game.push_back(next);
+    }
+    games.push_back(game);
+  }
+  return games;
 }
 
 struct Score_Case {
@@ -203,24 +230,49 @@ TEST(Pawn_Hash, MissThenHit) {
   EXPECT_EQ(ph_collisions - collisions, 0u);
 }
 
-TEST(Pawn_Hash, SamePawnsShareTheEntry) {
-  // A knight on e4 blocks e3, which is then no longer backward: computed
-  // afresh the structure is worth 80, but the entry made without the knight
-  // is reused as it stands.
+TEST(Pawn_Hash, BlockedStopSquaresAreKeyed) {
+  // A knight on e4 blocks e3, which is then no longer backward: the same
+  // pawns are worth 60 open and 80 blocked, and neither may be served the
+  // other's cached score.
   const Board open = position("7k/8/8/5p2/3P4/4P3/8/K7 w - - 0 1");
   const Board blocked = position("7k/8/8/5p2/3PN3/4P3/8/K7 w - - 0 1");
   ASSERT_EQ(open.pawn_hash, blocked.pawn_hash);
-  EXPECT_EQ(Eval(blocked, 0, 0).pawn_structure(WHITE) - Eval(blocked, 0, 0).pawn_structure(BLACK), 80);
-
+  EXPECT_NE(Eval(open, 0, 0).pawn_key(), Eval(blocked, 0, 0).pawn_key());
   EXPECT_EQ(fresh_pawn_score(open), 60);
-  const uint64_t hits = ph_hits, misses = ph_misses;
-  EXPECT_EQ(Eval(blocked, 0, 0).pawn_score(), 60);
-  EXPECT_EQ(ph_hits - hits, 1u);
-  EXPECT_EQ(ph_misses - misses, 0u);
+  EXPECT_EQ(Eval(blocked, 0, 0).pawn_score(), 80);
+  EXPECT_EQ(Eval(open, 0, 0).pawn_score(), 60);
+
+  // A piece that stands on no stop square leaves the entry shared.
+  const Board elsewhere = position("7k/8/8/5p2/3P4/4P3/8/K5N1 w - - 0 1");
+  EXPECT_EQ(Eval(elsewhere, 0, 0).pawn_key(), Eval(open, 0, 0).pawn_key());
 
   // The side to move is part of the key: Black to move is another entry.
   const Board black_to_move = position("7k/8/8/5p2/3P4/4P3/8/K7 b - - 0 1");
   EXPECT_NE(black_to_move.pawn_hash, open.pawn_hash);
+}
+
+// Every evaluation equals a fresh one, whatever was evaluated before: each
+// position of the sample games is scored after its predecessors have warmed
+// the table, then again with its slot emptied.
+TEST(Pawn_Hash, WarmTableGivesFreshScores) {
+  const std::string warm = "4k3/8/8/3nP3/3P4/8/8/4K3 w - - 0 1";
+  const std::string probe = "4k3/8/8/4P3/3P4/8/8/n3K3 w - - 0 1";
+  Eval(position(warm), 0, 0).score();
+  const Score warmed = Eval(position(probe), 0, 0).score();
+  slot_of(position(probe)) = Pawn_Entry{0, 0};
+  EXPECT_EQ(warmed, Eval(position(probe), 0, 0).score());
+  EXPECT_EQ(warmed, 10095);
+
+  int positions = 0;
+  for (const auto& game : sample_game_boards()) {
+    for (const Board& b : game) {
+      const Score cached = Eval(b, -INFINITE_SCORE, INFINITE_SCORE).score();
+      slot_of(b) = Pawn_Entry{0, 0};
+      ASSERT_EQ(cached, Eval(b, -INFINITE_SCORE, INFINITE_SCORE).score()) << b.to_fen();
+      ++positions;
+    }
+  }
+  EXPECT_GT(positions, 1000);
 }
 
 TEST(Pawn_Hash, OverwritingAnotherKeyIsACollision) {
