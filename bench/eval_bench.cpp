@@ -55,12 +55,12 @@ int main(int argc, char** argv) {
 
   // Cached: the search's case, where nearly every pawn structure is a hit.
   long checksum = 0;
-  const uint64_t hits0 = ph_hits, misses0 = ph_misses;
+  const uint64_t hits0 = pawn_table.ph_hits, misses0 = pawn_table.ph_misses;
   auto t0 = std::chrono::steady_clock::now();
   for (long p = 0; p < passes; ++p)
     for (const Board& b : boards) checksum += Eval(b, -INFINITE_SCORE, INFINITE_SCORE).score();
   const double cached = seconds_since(t0);
-  const uint64_t hits = ph_hits - hits0, misses = ph_misses - misses0;
+  const uint64_t hits = pawn_table.ph_hits - hits0, misses = pawn_table.ph_misses - misses0;
 
   // The pawn structure itself, as on every miss.
   t0 = std::chrono::steady_clock::now();

@@ -4,6 +4,8 @@
 #include "eval.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "gentables.h"
 
@@ -46,16 +48,31 @@ inline hash_t mix64(hash_t x) {
 
 }  // namespace
 
-Pawn_Entry* pawn_table = pawn_storage;
-uint64_t ph_hits = 0, ph_misses = 0, ph_stores = 0, ph_collisions = 0;
+Pawn_Table pawn_table = {pawn_storage, PAWN_TABLE_SIZE - 1, 0, 0, 0, 0};
 
 void init_pawn_table() {
   // The storage is static and zero-filled before main runs; a restart of the
   // process is the only way to empty it.
-  pawn_table = pawn_storage;
+  pawn_table.entries = pawn_storage;
+  pawn_table.mask = PAWN_TABLE_SIZE - 1;
 }
 
-Eval::Eval(const Board& b, Score a, Score be) : board(b), alpha(a), beta(be) { count_pieces(); }
+Pawn_Table make_pawn_table(int bits) {
+  const uint32_t size = uint32_t(1) << bits;
+  Pawn_Entry* entries = static_cast<Pawn_Entry*>(std::calloc(size, sizeof(Pawn_Entry)));
+  if (!entries) throw std::bad_alloc();
+  return Pawn_Table{entries, size - 1, 0, 0, 0, 0};
+}
+
+void free_pawn_table(Pawn_Table& t) {
+  std::free(t.entries);
+  t.entries = nullptr;
+}
+
+Eval::Eval(const Board& b, Score a, Score be, Pawn_Table& p)
+    : board(b), pawns(p), alpha(a), beta(be) {
+  count_pieces();
+}
 
 void Eval::count_pieces() {
   for (int c = WHITE; c <= BLACK; ++c) {
@@ -167,15 +184,15 @@ hash_t Eval::pawn_key() const {
 
 Score Eval::pawn_score() {
   const hash_t key = pawn_key();
-  Pawn_Entry& slot = pawn_table[key % PAWN_TABLE_SIZE];
+  Pawn_Entry& slot = pawns.entries[key & pawns.mask];
   if (slot.key == key) {
-    ++ph_hits;
+    ++pawns.ph_hits;
     return slot.score;
   }
-  ++ph_misses;
+  ++pawns.ph_misses;
   const Score v = Score(pawn_structure(WHITE) - pawn_structure(BLACK));
-  ++ph_stores;
-  if (slot.key) ++ph_collisions;
+  ++pawns.ph_stores;
+  if (slot.key) ++pawns.ph_collisions;
   slot.key = key;
   slot.score = v;
   return v;

@@ -12,9 +12,24 @@ struct Pawn_Entry {
   Score score;
 };
 
-// The process-wide pawn hash; zero-filled at start-up, never cleared.
-extern Pawn_Entry* pawn_table;
-extern uint64_t ph_hits, ph_misses, ph_stores, ph_collisions;
+// A pawn hash: the cached pawn scores and their counters.  Each search
+// thread has its own, so no entry is ever shared between threads.  The size
+// is a power of two; the entries are never cleared (each carries its full
+// key, and the cached score is a function of that key alone).
+struct Pawn_Table {
+  Pawn_Entry* entries;
+  uint32_t mask;  // size - 1
+  uint64_t ph_hits, ph_misses, ph_stores, ph_collisions;
+};
+
+// The process-wide pawn hash of the main search thread and the EVAL
+// command: PAWN_TABLE_SIZE entries, zero-filled at start-up, never cleared.
+extern Pawn_Table pawn_table;
+
+// A table of 2^bits zero-filled entries on the heap, for a helper thread;
+// freed with free_pawn_table.  Throws std::bad_alloc.
+Pawn_Table make_pawn_table(int bits);
+void free_pawn_table(Pawn_Table& t);
 
 // Makes the pawn table ready (idempotent); called once at start-up.
 void init_pawn_table();
@@ -26,12 +41,13 @@ class Eval {
   static const Score psq_end_table[6][64];
 
   const Board& board;
+  Pawn_Table& pawns;
   Score alpha, beta;
   int32_t pawn_total[2];
   int32_t major_total[2];
   int32_t minor_total[2];
 
-  Eval(const Board& b, Score alpha, Score beta);
+  Eval(const Board& b, Score alpha, Score beta, Pawn_Table& pawns = pawn_table);
 
   // From the side to move's point of view.
   Score score();

@@ -12,6 +12,7 @@
 #include "gentables.h"
 #include "platform.h"
 #include "session.h"
+#include "thread.h"
 
 namespace {
 
@@ -77,20 +78,29 @@ void write_ratio(std::ostream& os, double num, double den) {
 // ---------------------------------------------------------------------------
 // Construction and reset
 
-Search_Engine::Search_Engine() {
-  tt_size = TT_ENTRIES;
+Search_Engine::Search_Engine() : own_tt(new Transposition_Table(TT_ENTRIES)), tt(own_tt.get()) {
   static_assert((TT_ENTRIES & (TT_ENTRIES - 1)) == 0, "the slot is found by masking");
-  tt = static_cast<TT_Entry*>(std::calloc(tt_size, sizeof(TT_Entry)));
-  if (!tt) throw std::bad_alloc();
   rt.reserve(1024);
   for (int i = 0; i < MAX_PLY; ++i)
     line_moves[i] = killers[i] = killers2[i] = mate_killers[i] = NULL_MOVE;
 }
 
-Search_Engine::~Search_Engine() { std::free(tt); }
+Search_Engine::Search_Engine(Transposition_Table& shared, Pawn_Table& own_pawns)
+    : tt(&shared), pawns(&own_pawns) {
+  rt.reserve(1024);
+  for (int i = 0; i < MAX_PLY; ++i)
+    line_moves[i] = killers[i] = killers2[i] = mate_killers[i] = NULL_MOVE;
+}
+
+Search_Engine::~Search_Engine() = default;
 
 void Search_Engine::reset() {
-  tt_clear();
+  // A helper shares the main engine's table, which that one clears.
+  if (own_tt)
+    tt_clear();
+  else
+    tt_hits = tt_misses = tt_stores = tt_collisions = 0;
+  if (threads) threads->reset();
   rt.clear();
   ponder_pv.clear();
   ponder_time = 0;
@@ -113,6 +123,7 @@ void Search_Engine::reset_statistics() {
   asp_count = dlt_count = ext_count = xft_count = fut_count = lmr_count = null_count = rzr_count =
       0;
   qnodes = nodes = 0;
+  helper_nodes_base = helper_qnodes_base = helper_nodes_total = 0;
   std::fill(std::begin(nodes_by_depth), std::end(nodes_by_depth), 0);
   std::fill(std::begin(time_by_depth), std::end(time_by_depth), 0);
   std::fill(std::begin(pv_hist), std::end(pv_hist), 0);
@@ -144,7 +155,7 @@ bool Search_Engine::is_triple_rep(const Board& b) const { return rt_count(b) >= 
 // Transposition table
 
 void Search_Engine::tt_clear() {
-  std::fill(tt, tt + tt_size, TT_Entry{0, NULL_MOVE, 0, 0, NO_BOUND});
+  tt->clear();
   tt_hits = tt_misses = tt_stores = tt_collisions = 0;
 }
 
@@ -167,7 +178,7 @@ static inline int8_t clamp_depth(int d) { return int8_t(std::min(std::max(d, -12
 void Search_Engine::tt_update(const Board& b, int32_t depth, int32_t ply, const Move_Vector& pv,
                               Score score, int32_t alpha, int32_t beta) {
   assert(alpha <= beta);
-  TT_Entry& e = tt_slot(b.hash);
+  const TT_Entry e = tt->read(b.hash);
   if (pv.count == 0 && e.key != 0) return;
   uint8_t bound;
   if (score >= beta)
@@ -178,26 +189,19 @@ void Search_Engine::tt_update(const Board& b, int32_t depth, int32_t ply, const 
     bound = UPPER_BOUND;
   ++tt_stores;
   if (e.key != 0 && e.key != b.hash) ++tt_collisions;
-  e.key = b.hash;
-  e.move = pv.count ? pv.move[0] : NULL_MOVE;
-  e.score = score_to_tt(score, ply);
-  e.depth = clamp_depth(depth);
-  e.bound = bound;
+  tt->write(TT_Entry{b.hash, pv.count ? pv.move[0] : NULL_MOVE, score_to_tt(score, ply),
+                     clamp_depth(depth), bound});
 }
 
 void Search_Engine::tt_store_root(const Board& b, const Move& m, Score score, int depth) {
-  TT_Entry& e = tt_slot(b.hash);
+  const TT_Entry e = tt->read(b.hash);
   ++tt_stores;
   if (e.key != 0 && e.key != b.hash) ++tt_collisions;
-  e.key = b.hash;
-  e.move = m;
-  e.score = score;
-  e.depth = clamp_depth(depth);
-  e.bound = EXACT_BOUND;
+  tt->write(TT_Entry{b.hash, m, score, clamp_depth(depth), EXACT_BOUND});
 }
 
 Move Search_Engine::tt_move(const Board& b) {
-  const TT_Entry& e = tt_slot(b.hash);
+  const TT_Entry e = tt->read(b.hash);
   if (e.key == b.hash && e.bound != NO_BOUND) {
     ++tt_hits;
     return e.move;
@@ -459,6 +463,17 @@ void Search_Engine::new_deadline() {
 }
 
 void Search_Engine::check_for_interrupt() {
+  if (stop_signal) {
+    // A helper: only the main thread's signal ends its search.  Its counts
+    // so far go out for the main thread's output.
+    published_nodes.store(finished_nodes + nodes, std::memory_order_relaxed);
+    published_qnodes.store(finished_qnodes + qnodes, std::memory_order_relaxed);
+    if (stop_signal->load(std::memory_order_relaxed)) {
+      interrupted = true;
+      throw 1;
+    }
+    return;
+  }
   const int64_t now = now_ms();
   if ((deadline > 0 && now >= deadline) ||
       (Session::search_polls_input && input_available(fileno(stdin)))) {
@@ -514,7 +529,13 @@ void Search_Engine::write_post(std::ostream& os, const Board& b, int depth, Scor
 void Search_Engine::print_post(const Board& b, int depth, Score score,
                                const Move_Vector& pv) const {
   if (!post) return;
-  write_post(std::cout, b, depth, score, pv, nodes, qnodes, now_ms() - iteration_start);
+  uint64_t n = nodes, q = qnodes;
+  if (threads) {
+    // The helpers' nodes since this iteration began.
+    n += threads->nodes() - helper_nodes_base;
+    q += threads->qnodes() - helper_qnodes_base;
+  }
+  write_post(std::cout, b, depth, score, pv, n, q, now_ms() - iteration_start);
 }
 
 void Search_Engine::write_stats(std::ostream& os) const {
@@ -535,6 +556,10 @@ void Search_Engine::write_stats(std::ostream& os) const {
   write_ratio(os, double(tt_hits), double(tt_hits) + double(tt_misses));
   os << "%, coll rate ";
   write_ratio(os, double(tt_collisions), double(tt_stores));
+  // The pawn hashes count since the program started, every thread's.
+  uint64_t ph_hits = pawns->ph_hits, ph_misses = pawns->ph_misses, ph_stores = pawns->ph_stores,
+           ph_collisions = pawns->ph_collisions;
+  if (threads) threads->add_pawn_counters(ph_hits, ph_misses, ph_stores, ph_collisions);
   os << "%, ph hit ";
   write_ratio(os, double(ph_hits), double(ph_hits) + double(ph_misses));
   os << "%, ph coll ";
@@ -542,7 +567,7 @@ void Search_Engine::write_stats(std::ostream& os) const {
   os << "%, asp: " << asp_count << "\n";
   os << "null: " << null_count << ", ext: " << ext_count << " rzr: " << rzr_count
      << ", fut: " << fut_count << ", xft: " << xft_count << ", lmr: " << lmr_count << "\n";
-  uint64_t n = 0, t = 0;
+  uint64_t n = helper_nodes_total, t = 0;
   for (int i = 0; i < 256; ++i) {
     n += nodes_by_depth[i];
     t += time_by_depth[i];
@@ -557,6 +582,29 @@ void Search_Engine::write_stats(std::ostream& os) const {
 
 void Search_Engine::print_stats() const {
   if (post) write_stats(std::cout);
+}
+
+void Search_Engine::add_helper_statistics() {
+  for (int i = 0; i < threads->helper_count(); ++i) {
+    const Search_Engine& h = threads->helper(i);
+    tt_hits += h.tt_hits;
+    tt_misses += h.tt_misses;
+    tt_stores += h.tt_stores;
+    tt_collisions += h.tt_collisions;
+    asp_count += h.asp_count;
+    dlt_count += h.dlt_count;
+    ext_count += h.ext_count;
+    xft_count += h.xft_count;
+    fut_count += h.fut_count;
+    lmr_count += h.lmr_count;
+    null_count += h.null_count;
+    rzr_count += h.rzr_count;
+    for (int j = 0; j < 10; ++j) {
+      pv_hist[j] += h.pv_hist[j];
+      qpv_hist[j] += h.qpv_hist[j];
+    }
+    helper_nodes_total += h.finished_nodes + h.finished_qnodes;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -611,6 +659,15 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
   max_depth = std::min(max_depth, MAX_PLY);
   const Repetition_Map saved = rt;
   print_header(b);
+  // With helpers, they search beside this thread until it is done; however
+  // this function is left, none of them is still running afterwards.
+  struct Helpers_Stopper {
+    Thread_Pool* pool;
+    ~Helpers_Stopper() {
+      if (pool) pool->stop();
+    }
+  } stopper{threads.get()};
+  if (threads && max_depth >= 1) threads->start(b, max_depth, Session::ponder);
   Score score = 0;
   bool mate_seen = false;
   int best_mate = 0;
@@ -628,6 +685,10 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
       break;
     qnodes = nodes = 0;
     iteration_start = now_ms();
+    if (threads) {
+      helper_nodes_base = threads->nodes();
+      helper_qnodes_base = threads->qnodes();
+    }
     Score s;
     try {
       s = search_root(b, d, ipv, score);
@@ -647,6 +708,10 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
       print_post(b, d, s, pv);
     }
     score = s;
+  }
+  if (threads) {
+    threads->stop();
+    add_helper_statistics();
   }
   print_stats();
   rt = saved;
@@ -743,7 +808,7 @@ Score Search_Engine::search_with_memory(const Board& b, int depth, int ply, Move
   ++nodes;
   if (((nodes + qnodes) & check_mask) == 0) check_for_interrupt();
 
-  const TT_Entry& e = tt_slot(b.hash);
+  const TT_Entry e = tt->read(b.hash);
   if (e.key != b.hash || e.bound == NO_BOUND) {
     ++tt_misses;
   } else {
@@ -820,7 +885,7 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
     line_moves[ply] = m;
     Board child = b;
     if (!child.apply(m)) continue;
-    __builtin_prefetch(&tt_slot(child.hash));
+    tt->prefetch(child.hash);
     ++legal;
     const bool gives_check = child.in_check(child.to_move);
 
@@ -912,7 +977,7 @@ Score Search_Engine::quiesce(const Board& b, Score alpha, Score beta) {
 Score Search_Engine::quiesce_at(const Board& b, Score alpha, Score beta, int qply) {
   if (((nodes + qnodes) & check_mask) == 0 && nodes + qnodes != 0) check_for_interrupt();
   ++qnodes;
-  Eval eval(b, alpha, beta);
+  Eval eval(b, alpha, beta, *pawns);
   const Score stand = eval.score();
   if (int(stand) + 975 < int(alpha)) {
     ++dlt_count;

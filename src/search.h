@@ -6,76 +6,96 @@
 #define TREVLIN_SEARCH_H
 
 #include <boost/unordered_map.hpp>
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <new>
 #include <utility>
 
 #include "board.h"
 #include "common.h"
+#include "eval.h"
 #include "move.h"
+#include "tt.h"
 
 enum Time_Mode { UNLIMITED = 0, CONVENTIONAL = 1, ICS = 2, EXACT = 3 };
-
-enum Bound { NO_BOUND = 0, LOWER_BOUND = 1, UPPER_BOUND = 2, EXACT_BOUND = 3 };
-
-// One slot of the transposition table.  A mate score is kept as the distance
-// from the stored node, not from the root.
-struct TT_Entry {
-  hash_t key;  // 0: never written
-  Move move;   // NULL_MOVE when the stored search had no best move
-  Score score;
-  int8_t depth;
-  uint8_t bound;
-};
 
 // The repetition map hashes the Zobrist key as it is: it is random already.
 struct Identity_Hash {
   size_t operator()(hash_t h) const { return size_t(h); }
 };
 
-// Map nodes are taken from and given back to a free list, so that pushing
-// and popping positions during the search does not go to the heap once the
-// list holds as many nodes as the longest line needed.  (One thread only.)
+// Map nodes are taken from and given back to a free list of the engine
+// that owns the map, so that pushing and popping positions during the search
+// does not go to the heap once the list holds as many nodes as the longest
+// line needed.  Each search thread has its own engine, map and list; a list
+// is only ever used by its engine's thread.
+struct Node_Pool {
+  struct Free_Node {
+    Free_Node* next;
+  };
+  Free_Node* free_list = nullptr;
+  size_t node_size = 0;  // the size of the blocks on the list, 0 before the first
+
+  Node_Pool() = default;
+  Node_Pool(const Node_Pool&) = delete;
+  Node_Pool& operator=(const Node_Pool&) = delete;
+  ~Node_Pool() {
+    while (free_list) {
+      Free_Node* f = free_list;
+      free_list = f->next;
+      ::operator delete(f);
+    }
+  }
+};
+
 template <class T>
 struct Recycling_Allocator {
   typedef T value_type;
+  Node_Pool* pool = nullptr;  // none: every block comes from the heap
+
   Recycling_Allocator() = default;
+  explicit Recycling_Allocator(Node_Pool* p) : pool(p) {}
   template <class U>
-  Recycling_Allocator(const Recycling_Allocator<U>&) {}
+  Recycling_Allocator(const Recycling_Allocator<U>& o) : pool(o.pool) {}
 
   T* allocate(size_t n) {
-    if (RECYCLED && n == 1 && free_list) {
-      Free_Node* f = free_list;
-      free_list = f->next;
+    if (recycles(n) && pool->free_list) {
+      Node_Pool::Free_Node* f = pool->free_list;
+      pool->free_list = f->next;
       return reinterpret_cast<T*>(f);
     }
     return static_cast<T*>(::operator new(n * sizeof(T)));
   }
   void deallocate(T* p, size_t n) {
-    if (RECYCLED && n == 1) {
-      Free_Node* f = reinterpret_cast<Free_Node*>(p);
-      f->next = free_list;
-      free_list = f;
+    if (recycles(n)) {
+      Node_Pool::Free_Node* f = reinterpret_cast<Node_Pool::Free_Node*>(p);
+      f->next = pool->free_list;
+      pool->free_list = f;
       return;
     }
     ::operator delete(p);
   }
 
  private:
-  struct Free_Node {
-    Free_Node* next;
-  };
-  static const bool RECYCLED = sizeof(T) >= sizeof(Free_Node) && alignof(T) >= alignof(Free_Node);
-  static inline Free_Node* free_list = nullptr;
+  // Single blocks of the one size the pool keeps (the first that came).
+  bool recycles(size_t n) const {
+    if (!pool || n != 1 || sizeof(T) < sizeof(Node_Pool::Free_Node) ||
+        alignof(T) > alignof(std::max_align_t))
+      return false;
+    if (pool->node_size == 0) pool->node_size = sizeof(T);
+    return pool->node_size == sizeof(T);
+  }
 };
 template <class T, class U>
-bool operator==(const Recycling_Allocator<T>&, const Recycling_Allocator<U>&) {
-  return true;
+bool operator==(const Recycling_Allocator<T>& a, const Recycling_Allocator<U>& b) {
+  return a.pool == b.pool;
 }
 template <class T, class U>
-bool operator!=(const Recycling_Allocator<T>&, const Recycling_Allocator<U>&) {
-  return false;
+bool operator!=(const Recycling_Allocator<T>& a, const Recycling_Allocator<U>& b) {
+  return a.pool != b.pool;
 }
 
 typedef boost::unordered_map<hash_t, int, Identity_Hash, std::equal_to<hash_t>,
@@ -91,15 +111,34 @@ const int QS_MAX_PLY = 64;
 // bitboards and the side to move); used by the exchange evaluation.
 void apply_fast_capture(Board& b, const Move& m);
 
+class Thread_Pool;
+
+// One search thread's engine.  The program's engine (Session::engine) is the
+// main thread's: it owns the transposition table, the clock and the output,
+// and, with more than one thread, the helper threads' engines (Thread_Pool),
+// which share its table and have everything else of their own.
 class Search_Engine {
  public:
-  // Transposition table.
-  uint64_t tt_size = 0;
-  TT_Entry* tt = nullptr;
+  // Transposition table: the main engine's own, or the one it shares.
+  std::unique_ptr<Transposition_Table> own_tt;
+  Transposition_Table* tt = nullptr;
   uint64_t tt_hits = 0, tt_misses = 0, tt_stores = 0, tt_collisions = 0;
 
   // Repetition map: game record plus the line being searched.
-  Repetition_Map rt;
+  Node_Pool rt_pool;
+  Repetition_Map rt{0, Identity_Hash(), std::equal_to<hash_t>(),
+                    Recycling_Allocator<std::pair<const hash_t, int>>(&rt_pool)};
+
+  // This thread's pawn hash: the process-wide one for the main engine.
+  Pawn_Table* pawns = &pawn_table;
+
+  // Threads.  The helper threads of the main engine (none with one thread);
+  // for a helper, the main thread's signal that ends its search, and its
+  // node counts so far, published for the main thread's output.
+  std::unique_ptr<Thread_Pool> threads;
+  const std::atomic<bool>* stop_signal = nullptr;
+  std::atomic<uint64_t> published_nodes{0}, published_qnodes{0};
+  uint64_t finished_nodes = 0, finished_qnodes = 0;  // of the helper's finished iterations
 
   // The last ponder search.
   Board ponder_board;
@@ -127,6 +166,9 @@ class Search_Engine {
   uint64_t qpv_hist[10] = {};
   uint64_t asp_count = 0, dlt_count = 0, ext_count = 0, xft_count = 0, fut_count = 0, lmr_count = 0,
            null_count = 0, rzr_count = 0;
+  // The helpers' nodes: published counts at the start of the iteration
+  // (for the post line) and their whole search (for the statistics).
+  uint64_t helper_nodes_base = 0, helper_qnodes_base = 0, helper_nodes_total = 0;
 
   // The move being searched at each ply of the current line.
   Move line_moves[MAX_PLY];
@@ -147,6 +189,8 @@ class Search_Engine {
   Move_Vector qmove_stack[QS_MAX_PLY];
 
   Search_Engine();
+  // A helper thread's engine, sharing the main engine's table.
+  Search_Engine(Transposition_Table& shared, Pawn_Table& own_pawns);
   ~Search_Engine();
   Search_Engine(const Search_Engine&) = delete;
   Search_Engine& operator=(const Search_Engine&) = delete;
@@ -161,6 +205,16 @@ class Search_Engine {
   // Searches b without time limit until input arrives; the result serves a
   // later search of the same position (a ponder hit).
   void ponder(const Board& b);
+
+  // Search threads, counting the main one: 1 .. MAX_THREADS.  Changed only
+  // between searches; false (and nothing changes) for a count out of range
+  // or when the memory for the helpers' tables is not there.
+  int thread_count() const;
+  bool set_thread_count(int n);
+  // A helper thread's search: iterative deepening of b up to max_depth
+  // (depths varied by the helper's number), no output, until the stop
+  // signal or the last depth.
+  void helper_search(const Board& b, int max_depth, int helper_index, bool fresh_tables);
 
   // Repetition map.
   void rt_push(const Board& b);
@@ -204,8 +258,8 @@ class Search_Engine {
 
   // Transposition table.
   void tt_clear();
-  // hash modulo tt_size; the size is a power of two.
-  TT_Entry& tt_slot(hash_t h) { return tt[h & (tt_size - 1)]; }
+  // The table's slot for h, as stored (TT_Entry::key 0 when empty).
+  TT_Entry tt_entry(hash_t h) const { return tt->read(h); }
   void tt_update(const Board& b, int32_t depth, int32_t ply, const Move_Vector& pv, Score score,
                  int32_t alpha, int32_t beta);
   void tt_store_root(const Board& b, const Move& m, Score score, int depth);
@@ -224,6 +278,8 @@ class Search_Engine {
 
  private:
   void reset_statistics();
+  // Adds the joined helpers' statistics to this engine's.
+  void add_helper_statistics();
   // The best-ordered legal move of b, NULL_MOVE when b has none.
   Move fallback_move(const Board& b);
 };

@@ -15,7 +15,7 @@ namespace {
 Board position(const std::string& fen) { return Board::from_fen_checked(tokenize(fen), false); }
 
 Pawn_Entry& slot_of(const Board& b) {
-  return pawn_table[Eval(b, 0, 0).pawn_key() % PAWN_TABLE_SIZE];
+  return pawn_table.entries[Eval(b, 0, 0).pawn_key() % PAWN_TABLE_SIZE];
 }
 
 // The pawn table is shared by the whole test program: tests that care about
@@ -215,19 +215,19 @@ TEST(Eval, PawnStructure) {
 TEST(Pawn_Hash, MissThenHit) {
   const Board b = position("7k/8/8/5p2/3P4/4P3/8/K7 w - - 0 1");
   slot_of(b) = Pawn_Entry{0, 0};
-  const uint64_t hits = ph_hits, misses = ph_misses, stores = ph_stores, collisions = ph_collisions;
+  const uint64_t hits = pawn_table.ph_hits, misses = pawn_table.ph_misses, stores = pawn_table.ph_stores, collisions = pawn_table.ph_collisions;
   EXPECT_EQ(Eval(b, 0, 0).pawn_score(), 60);
-  EXPECT_EQ(ph_misses - misses, 1u);
-  EXPECT_EQ(ph_stores - stores, 1u);
-  EXPECT_EQ(ph_hits - hits, 0u);
+  EXPECT_EQ(pawn_table.ph_misses - misses, 1u);
+  EXPECT_EQ(pawn_table.ph_stores - stores, 1u);
+  EXPECT_EQ(pawn_table.ph_hits - hits, 0u);
   EXPECT_EQ(slot_of(b).key, b.pawn_hash);
   EXPECT_EQ(slot_of(b).score, 60);
 
   EXPECT_EQ(Eval(b, 0, 0).pawn_score(), 60);
-  EXPECT_EQ(ph_hits - hits, 1u);
-  EXPECT_EQ(ph_misses - misses, 1u);
-  EXPECT_EQ(ph_stores - stores, 1u);
-  EXPECT_EQ(ph_collisions - collisions, 0u);
+  EXPECT_EQ(pawn_table.ph_hits - hits, 1u);
+  EXPECT_EQ(pawn_table.ph_misses - misses, 1u);
+  EXPECT_EQ(pawn_table.ph_stores - stores, 1u);
+  EXPECT_EQ(pawn_table.ph_collisions - collisions, 0u);
 }
 
 TEST(Pawn_Hash, BlockedStopSquaresAreKeyed) {
@@ -279,11 +279,11 @@ TEST(Pawn_Hash, OverwritingAnotherKeyIsACollision) {
   const Board b = position("8/8/8/8/8/8/PPP5/K6k w - - 0 1");
   // Another key that maps to the same slot, with a score that must not leak.
   slot_of(b) = Pawn_Entry{b.pawn_hash ^ (hash_t(1) << 40), 999};
-  const uint64_t misses = ph_misses, stores = ph_stores, collisions = ph_collisions;
+  const uint64_t misses = pawn_table.ph_misses, stores = pawn_table.ph_stores, collisions = pawn_table.ph_collisions;
   EXPECT_EQ(Eval(b, 0, 0).pawn_score(), 30);
-  EXPECT_EQ(ph_misses - misses, 1u);
-  EXPECT_EQ(ph_stores - stores, 1u);
-  EXPECT_EQ(ph_collisions - collisions, 1u);
+  EXPECT_EQ(pawn_table.ph_misses - misses, 1u);
+  EXPECT_EQ(pawn_table.ph_stores - stores, 1u);
+  EXPECT_EQ(pawn_table.ph_collisions - collisions, 1u);
   EXPECT_EQ(slot_of(b).key, b.pawn_hash);
   EXPECT_EQ(slot_of(b).score, 30);
 }

@@ -301,7 +301,7 @@ TEST_F(Search_Test, MateScoresAreStoredRelativeToTheNode) {
   };
   for (const Case& c : cases) {
     engine->tt_update(b, 4, 3, pv, Score(c.score), -30000, 30000);
-    const TT_Entry& e = engine->tt_slot(b.hash);
+    const TT_Entry e = engine->tt_entry(b.hash);
     EXPECT_EQ(e.score, c.stored);
     EXPECT_EQ(e.bound, EXACT_BOUND);
     // A probe at ply 7 ends the node with the converted score and the move.
@@ -317,13 +317,14 @@ TEST_F(Search_Test, ResultWithoutAMoveOnlyFillsAnEmptySlot) {
   const Board b = Board::startpos();
   const Move_Vector empty;
   engine->tt_update(b, 3, 0, empty, -50, -20, 40);
-  TT_Entry& e = engine->tt_slot(b.hash);
+  TT_Entry e = engine->tt_entry(b.hash);
   EXPECT_EQ(e.key, b.hash);
   EXPECT_EQ(e.bound, UPPER_BOUND);
   EXPECT_EQ(e.move, NULL_MOVE);
   EXPECT_EQ(engine->tt_stores, 1u);
   // The used slot keeps its entry when another empty result arrives.
   engine->tt_update(b, 5, 0, empty, 10, -20, 40);
+  e = engine->tt_entry(b.hash);
   EXPECT_EQ(e.depth, 3);
   EXPECT_EQ(e.score, -50);
   EXPECT_EQ(engine->tt_stores, 1u);
@@ -332,11 +333,13 @@ TEST_F(Search_Test, ResultWithoutAMoveOnlyFillsAnEmptySlot) {
   Move_Vector pv;
   pv.push(find_move(b, "e2e4"));
   engine->tt_update(b, 4, 0, pv, 60, -20, 40);
-  EXPECT_EQ(e.bound, LOWER_BOUND);
+  EXPECT_EQ(engine->tt_entry(b.hash).bound, LOWER_BOUND);
   EXPECT_EQ(engine->tt_collisions, 0u);
-  e.key ^= 1;
+  e = engine->tt_entry(b.hash);
+  e.key ^= uint64_t(1) << 63;  // another position in the same slot
+  engine->tt->write(e);
   engine->tt_update(b, 4, 0, pv, 10, -20, 40);
-  EXPECT_EQ(e.bound, EXACT_BOUND);
+  EXPECT_EQ(engine->tt_entry(b.hash).bound, EXACT_BOUND);
   EXPECT_EQ(engine->tt_collisions, 1u);
 }
 
@@ -345,7 +348,7 @@ TEST_F(Search_Test, DrawWithoutMoveIsStoredAndReusedWithEmptyPv) {
   const Board b = fen("7k/6Q1/6K1/8/8/8/8/8 b - - 100 80");
   Move_Vector pv;
   EXPECT_EQ(engine->search_with_memory(b, 3, 2, pv, -10, 10, true), 0);
-  const TT_Entry& e = engine->tt_slot(b.hash);
+  const TT_Entry e = engine->tt_entry(b.hash);
   EXPECT_EQ(e.key, b.hash);
   EXPECT_EQ(e.bound, EXACT_BOUND);
   EXPECT_EQ(e.move, NULL_MOVE);
@@ -380,9 +383,9 @@ TEST_F(Search_Test, DeepDepthsAreClampedIntoTheEntry) {
   Move_Vector pv;
   pv.push(find_move(b, "d2d4"));
   engine->tt_update(b, 300, 0, pv, 5, -30000, 30000);
-  EXPECT_EQ(engine->tt_slot(b.hash).depth, 127);
+  EXPECT_EQ(engine->tt_entry(b.hash).depth, 127);
   engine->tt_update(b, -140, 0, pv, 5, -30000, 30000);
-  EXPECT_EQ(engine->tt_slot(b.hash).depth, -128);
+  EXPECT_EQ(engine->tt_entry(b.hash).depth, -128);
   // Deep history weights stay finite and ordered.
   engine->update_history(250, 0, pv.move[0], 5);
   engine->update_history(40, 0, pv.move[0], MATE - 3);
@@ -808,7 +811,7 @@ TEST_F(Search_Test, ResetRestoresTheConstructedState) {
   EXPECT_TRUE(engine->rt.empty());
   EXPECT_EQ(engine->tt_move(Board::startpos()), NULL_MOVE);
   EXPECT_EQ(engine->history_max, 0u);
-  for (uint64_t i = 0; i < engine->tt_size; i += 4099) EXPECT_EQ(engine->tt[i].key, 0u);
+  for (uint64_t i = 0; i < engine->tt->size(); i += 4099) EXPECT_EQ(engine->tt_entry(i).key, 0u);
 }
 
 }  // namespace

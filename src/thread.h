@@ -1,0 +1,67 @@
+// The helper threads of a parallel search.  With N threads, the main thread
+// and N - 1 helpers search the same root at once; they share only the
+// transposition table, and each helper has its own engine (board copies,
+// repetition map, killers, history, pawn hash, statistics).  What a helper
+// finds reaches the main thread through the table alone: the main thread
+// keeps the clock, prints the thinking output and decides the move.
+//
+// The helpers' threads live for one search: start() launches them and
+// stop() raises the stop signal and joins every one, so no thread runs
+// between searches.
+#ifndef TREVLIN_THREAD_H
+#define TREVLIN_THREAD_H
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "board.h"
+#include "eval.h"
+
+class Search_Engine;
+
+// Threads of one search, the main thread included.
+const int MAX_THREADS = 64;
+// A helper's pawn hash: 2^16 entries (the score cached under a key depends
+// on the key only, so a smaller table changes the speed, not the result).
+const int HELPER_PAWN_TABLE_BITS = 16;
+
+class Thread_Pool {
+ public:
+  // The helpers' engines and tables; throws std::bad_alloc.
+  Thread_Pool(Search_Engine& main, int helper_count);
+  ~Thread_Pool();
+  Thread_Pool(const Thread_Pool&) = delete;
+  Thread_Pool& operator=(const Thread_Pool&) = delete;
+
+  int helper_count() const { return int(helpers.size()); }
+  const Search_Engine& helper(int i) const { return *helpers[size_t(i)]; }
+
+  // Starts every helper on b (at most max_depth plies) with a copy of the
+  // main engine's repetition map.  Called by the main thread before its own
+  // iterations; a helper whose thread cannot be made is left out.
+  void start(const Board& b, int max_depth, bool fresh_tables);
+  // Ends the helpers' searches and waits for all of them.
+  void stop();
+  // The ordering tables and statistics of every helper back to nothing
+  // (NEW, the EPD runner).
+  void reset();
+
+  // Node counts published by the running helpers (exact after stop()).
+  uint64_t nodes() const;
+  uint64_t qnodes() const;
+  // Pawn-hash counters of the helpers' tables, summed.
+  void add_pawn_counters(uint64_t& hits, uint64_t& misses, uint64_t& stores,
+                         uint64_t& collisions) const;
+
+ private:
+  Search_Engine& main;
+  std::vector<Pawn_Table> pawn_tables;
+  std::vector<std::unique_ptr<Search_Engine>> helpers;
+  std::vector<std::thread> threads;
+  std::atomic<bool> stop_signal{false};
+};
+
+#endif

@@ -1,0 +1,41 @@
+#include "tt.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// Slots are zero-filled on allocation: both words 0 is an empty slot (key
+// 0, no bound).
+template <class Slot>
+Slot* allocate_slots(uint64_t entries) {
+  if (entries == 0 || (entries & (entries - 1)) != 0) throw std::bad_alloc();
+  void* p = std::calloc(size_t(entries), sizeof(Slot));
+  if (!p) throw std::bad_alloc();
+  return static_cast<Slot*>(p);
+}
+
+}  // namespace
+
+Transposition_Table::Transposition_Table(uint64_t entries) {
+  static_assert(std::atomic<uint64_t>::is_always_lock_free, "slots are read and written lock-free");
+  static_assert(sizeof(Slot) == 16, "a slot is two words");
+  slots = allocate_slots<Slot>(entries);
+  mask = entries - 1;
+}
+
+Transposition_Table::~Transposition_Table() { std::free(slots); }
+
+void Transposition_Table::resize(uint64_t entries) {
+  Slot* fresh = allocate_slots<Slot>(entries);
+  std::free(slots);
+  slots = fresh;
+  mask = entries - 1;
+}
+
+void Transposition_Table::clear() {
+  for (uint64_t i = 0; i <= mask; ++i) {
+    slots[i].check.store(0, std::memory_order_relaxed);
+    slots[i].data.store(0, std::memory_order_relaxed);
+  }
+}

@@ -1,0 +1,97 @@
+// The transposition table: one table of search results that every search
+// thread reads and writes at once, without locks.
+//
+// A slot is two 64-bit words written and read one at a time: the result
+// (move, score, depth, bound) and the position's key exclusive-or'ed with
+// the result.  A reader takes both words and recovers the key from them;
+// when two threads wrote the slot at the same moment, the words it sees
+// may come from different writes, and then the recovered key is no
+// position's key, so the slot reads as holding another position.  A torn
+// slot can therefore never pass for a valid entry of the probed position.
+#ifndef TREVLIN_TT_H
+#define TREVLIN_TT_H
+
+#include <atomic>
+#include <cstdint>
+
+#include "common.h"
+#include "move.h"
+
+enum Bound { NO_BOUND = 0, LOWER_BOUND = 1, UPPER_BOUND = 2, EXACT_BOUND = 3 };
+
+// One result as the search sees it.  A mate score is kept as the distance
+// from the stored node, not from the root.
+struct TT_Entry {
+  hash_t key;  // 0: never written
+  Move move;   // NULL_MOVE when the stored search had no best move
+  Score score;
+  int8_t depth;
+  uint8_t bound;
+};
+
+class Transposition_Table {
+ public:
+  // The size is a power of two, at least 1; a slot is found by masking.
+  explicit Transposition_Table(uint64_t entries);
+  ~Transposition_Table();
+  Transposition_Table(const Transposition_Table&) = delete;
+  Transposition_Table& operator=(const Transposition_Table&) = delete;
+
+  uint64_t size() const { return mask + 1; }
+  // A new, empty table of the given number of entries (a power of two).
+  // Throws std::bad_alloc and keeps the old table when there is no memory.
+  // No search may run meanwhile.
+  void resize(uint64_t entries);
+  // Empties every slot.  No search may run meanwhile.
+  void clear();
+
+  // The slot of h as stored; its key is 0 when the slot was never written,
+  // and another position's key (or a key of no position) when it holds
+  // something else.
+  TT_Entry read(hash_t h) const {
+    const Slot& s = slots[h & mask];
+    const uint64_t data = s.data.load(std::memory_order_relaxed);
+    const uint64_t check = s.check.load(std::memory_order_relaxed);
+    return unpack(check ^ data, data);
+  }
+  // Overwrites the slot of e.key with e.
+  void write(const TT_Entry& e) {
+    Slot& s = slots[e.key & mask];
+    const uint64_t data = pack(e);
+    s.data.store(data, std::memory_order_relaxed);
+    s.check.store(e.key ^ data, std::memory_order_relaxed);
+  }
+  void prefetch(hash_t h) const { __builtin_prefetch(&slots[h & mask]); }
+
+ private:
+  struct Slot {
+    std::atomic<uint64_t> check;  // key ^ data
+    std::atomic<uint64_t> data;   // move | score << 32 | depth << 48 | bound << 56
+  };
+  static uint64_t pack(const TT_Entry& e);
+  static TT_Entry unpack(hash_t key, uint64_t data);
+
+  Slot* slots = nullptr;
+  uint64_t mask = 0;
+};
+
+inline uint64_t Transposition_Table::pack(const TT_Entry& e) {
+  static_assert(sizeof(Move) == 4, "a move fills the low word");
+  uint32_t move_bits;
+  __builtin_memcpy(&move_bits, &e.move, 4);
+  return uint64_t(move_bits) | uint64_t(uint16_t(e.score)) << 32 |
+         uint64_t(uint8_t(e.depth)) << 48 | uint64_t(e.bound) << 56;
+}
+
+inline TT_Entry Transposition_Table::unpack(hash_t key, uint64_t data) {
+  TT_Entry e;
+  e.key = key;
+  const uint32_t move_bits = uint32_t(data);
+  __builtin_memcpy(static_cast<void*>(&e.move), &move_bits, 4);  // Move is trivially copyable
+  e.score = Score(uint16_t(data >> 32));
+  e.depth = int8_t(uint8_t(data >> 48));
+  e.bound = uint8_t(data >> 56);
+  return e;
+}
+
+#endif
