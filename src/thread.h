@@ -37,6 +37,8 @@ class Thread_Pool {
   Thread_Pool& operator=(const Thread_Pool&) = delete;
 
   int helper_count() const { return int(helpers.size()); }
+  // Whether helpers were started and not yet stopped.
+  bool running() const { return !threads.empty(); }
   const Search_Engine& helper(int i) const { return *helpers[size_t(i)]; }
 
   // Starts every helper on b (at most max_depth plies) with a copy of the

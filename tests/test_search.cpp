@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 
@@ -59,6 +61,13 @@ int count_depth_lines(const std::string& text, int depth) {
   return n;
 }
 
+// The thread count of the searches of these tests: TREVLIN_TEST_THREADS
+// when set (the ThreadSanitizer run uses 4), else 1.
+int test_threads() {
+  const char* v = std::getenv("TREVLIN_TEST_THREADS");
+  return v ? std::max(1, std::atoi(v)) : 1;
+}
+
 // A fresh engine on the heap (it is large); searches are bounded by depth
 // and never stopped by whatever the test runner's standard input holds.
 struct Search_Test : ::testing::Test {
@@ -67,6 +76,7 @@ struct Search_Test : ::testing::Test {
     Session::search_polls_input = false;
     Session::output_mode = 0;
     Session::ponder = false;
+    ASSERT_TRUE(engine->set_thread_count(test_threads()));
   }
   void TearDown() override {
     Session::search_polls_input = true;

@@ -1,0 +1,85 @@
+// Time to depth with several search threads: every bench position searched
+// to its fixed depth (plus an offset) with each thread count in turn, the
+// counts interleaved position by position so that the machine's load falls
+// on all of them alike.  Prints the time of each search and, per thread
+// count, the total time, the speed-up over the first count (total time and
+// geometric mean of the per-position ratios) and the nodes per second.
+//
+// usage: smp_bench [depth-offset [rounds [threads...]]]   (defaults 2 1 1 2 4 8)
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "bench_positions.h"
+#include "board.h"
+#include "eval.h"
+#include "gentables.h"
+#include "platform.h"
+#include "search.h"
+#include "session.h"
+#include "thread.h"
+
+int main(int argc, char** argv) {
+  init_tables();
+  init_pawn_table();
+  const int extra = argc > 1 ? std::atoi(argv[1]) : 2;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+  std::vector<int> counts;
+  for (int i = 3; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  if (counts.empty()) counts = {1, 2, 4, 8};
+  for (int n : counts)
+    if (n < 1 || n > MAX_THREADS) {
+      std::fprintf(stderr, "smp_bench: thread counts are 1 .. %d\n", MAX_THREADS);
+      return 2;
+    }
+  Session::search_polls_input = false;
+  std::unique_ptr<Search_Engine> engine(new Search_Engine());
+  const size_t k = counts.size();
+  std::vector<int64_t> total_ms(k, 0);
+  std::vector<uint64_t> total_nodes(k, 0);
+  std::vector<double> log_ratio(k, 0.0);
+  int samples = 0;
+  std::printf("%-60s %5s", "position", "depth");
+  for (int n : counts) std::printf(" %7d thr", n);
+  std::printf("   (ms)\n");
+  for (int r = 0; r < rounds; ++r) {
+    for (const Bench_Position& p : positions) {
+      const Board b = Board::from_fen(p.fen, false);
+      const int depth = std::max(1, p.depth + extra);
+      std::printf("%-60.60s %5d", p.fen, depth);
+      std::vector<int64_t> ms(k);
+      for (size_t i = 0; i < k; ++i) {
+        if (!engine->set_thread_count(counts[i])) {
+          std::fprintf(stderr, "smp_bench: no memory for %d threads\n", counts[i]);
+          return 1;
+        }
+        engine->reset();
+        engine->post = false;
+        engine->set_fixed_time(1 << 30);
+        engine->set_fixed_depth(depth);
+        Move_Vector pv;
+        const int64_t t0 = now_ms();
+        engine->compute_pv(b, 256, pv);
+        ms[i] = std::max<int64_t>(1, now_ms() - t0);
+        uint64_t nodes = engine->helper_nodes_total;
+        for (uint64_t c : engine->nodes_by_depth) nodes += c;
+        total_ms[i] += ms[i];
+        total_nodes[i] += nodes;
+        std::printf(" %11lld", (long long)ms[i]);
+        std::fflush(stdout);
+      }
+      for (size_t i = 0; i < k; ++i) log_ratio[i] += std::log(double(ms[0]) / double(ms[i]));
+      ++samples;
+      std::printf("\n");
+    }
+  }
+  std::printf("\n%7s %10s %10s %10s %12s\n", "threads", "time ms", "speed-up", "geo mean",
+              "knps");
+  for (size_t i = 0; i < k; ++i)
+    std::printf("%7d %10lld %10.2f %10.2f %12.0f\n", counts[i], (long long)total_ms[i],
+                double(total_ms[0]) / double(total_ms[i]), std::exp(log_ratio[i] / samples),
+                double(total_nodes[i]) / double(total_ms[i]));
+  return 0;
+}

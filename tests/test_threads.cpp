@@ -1,0 +1,238 @@
+// The parallel search: the shared table under concurrent writes, the thread
+// count, and searches with helper threads (run under ThreadSanitizer in CI).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "board.h"
+#include "platform.h"
+#include "search.h"
+#include "session.h"
+#include "thread.h"
+
+namespace {
+
+bool is_legal_line(Board b, const Move_Vector& pv) {
+  for (unsigned i = 0; i < pv.count; ++i) {
+    const Move m = legal_move_like(b, pv.move[i]);
+    if (m == NULL_MOVE) return false;
+    b.apply(m);
+  }
+  return true;
+}
+
+// The result stored with each key in the race test: a function of the key,
+// so a reader can tell a whole entry from a mixed one.
+TT_Entry entry_for(hash_t key) {
+  Move m(Coord(key & 63), Coord((key >> 6) & 63), WHITE, Kind((key >> 12) % 6));
+  return TT_Entry{key, m, Score(int16_t(key >> 20)), int8_t(key >> 36), uint8_t(1 + (key >> 44) % 3)};
+}
+
+TEST(Transposition_Table, ConcurrentWritesNeverReadAsAnotherEntry) {
+  // One slot, two writers storing different positions into it, two readers:
+  // whatever a reader takes for one of the positions must be exactly what
+  // was stored for it.
+  Transposition_Table table(1);
+  const hash_t keys[4] = {0x0123456789ABCDEFULL, 0xFEDCBA9876543210ULL, 0x0F0F0F0F0F0F0F0FULL,
+                          0x7777777733333333ULL};
+  std::atomic<bool> done{false};
+  std::atomic<long> mismatches{0}, seen{0};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < 2; ++w)
+    threads.emplace_back([&, w] {
+      for (int i = 0; i < 200000; ++i) table.write(entry_for(keys[2 * w + (i & 1)]));
+    });
+  for (int r = 0; r < 2; ++r)
+    threads.emplace_back([&] {
+      while (!done.load()) {
+        const TT_Entry e = table.read(0);
+        for (hash_t k : keys) {
+          if (e.key != k) continue;
+          ++seen;
+          const TT_Entry x = entry_for(k);
+          if (!(e.move == x.move) || e.score != x.score || e.depth != x.depth || e.bound != x.bound)
+            ++mismatches;
+        }
+      }
+    });
+  threads[0].join();
+  threads[1].join();
+  done = true;
+  threads[2].join();
+  threads[3].join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_GT(seen.load(), 0);
+}
+
+TEST(Transposition_Table, EmptySlotsAndResize) {
+  Transposition_Table table(1024);
+  EXPECT_EQ(table.read(12345).key, 0u);
+  EXPECT_EQ(table.read(12345).bound, NO_BOUND);
+  table.write(entry_for(12345));
+  EXPECT_EQ(table.read(12345).key, 12345u);
+  // Another position in the same slot reads as another key.
+  EXPECT_NE(table.read(12345 + 1024).key, hash_t(12345 + 1024));
+  table.resize(4096);
+  EXPECT_EQ(table.size(), 4096u);
+  EXPECT_EQ(table.read(12345).key, 0u);
+  EXPECT_THROW(table.resize(3000), std::bad_alloc);
+  EXPECT_EQ(table.size(), 4096u);
+}
+
+struct Threads_Test : ::testing::Test {
+  std::unique_ptr<Search_Engine> engine{new Search_Engine()};
+  void SetUp() override {
+    Session::search_polls_input = false;
+    Session::output_mode = 0;
+    Session::ponder = false;
+  }
+  void TearDown() override { Session::search_polls_input = true; }
+  Score search_to(const Board& b, int depth, Move_Vector& pv) {
+    engine->set_fixed_time(1 << 30);
+    engine->set_fixed_depth(depth);
+    testing::internal::CaptureStdout();
+    const Score s = engine->compute_pv(b, 256, pv);
+    output = testing::internal::GetCapturedStdout();
+    return s;
+  }
+  uint64_t main_nodes() const {
+    uint64_t n = 0;
+    for (uint64_t c : engine->nodes_by_depth) n += c;
+    return n;
+  }
+  std::string output;
+};
+
+TEST_F(Threads_Test, ThreadCountLimits) {
+  EXPECT_EQ(engine->thread_count(), 1);
+  for (int bad : {0, -1, MAX_THREADS + 1, 1000}) {
+    EXPECT_FALSE(engine->set_thread_count(bad)) << bad;
+    EXPECT_EQ(engine->thread_count(), 1);
+  }
+  EXPECT_TRUE(engine->set_thread_count(MAX_THREADS));
+  EXPECT_EQ(engine->thread_count(), MAX_THREADS);
+  EXPECT_FALSE(engine->set_thread_count(0));
+  EXPECT_EQ(engine->thread_count(), MAX_THREADS);
+  EXPECT_TRUE(engine->set_thread_count(3));
+  EXPECT_EQ(engine->thread_count(), 3);
+  EXPECT_TRUE(engine->set_thread_count(1));
+  EXPECT_EQ(engine->thread_count(), 1);
+  EXPECT_EQ(engine->threads, nullptr);
+}
+
+TEST_F(Threads_Test, OneThreadAfterSeveralSearchesAsBefore) {
+  const Board b = Board::from_fen(
+      "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8", false);
+  Move_Vector pv1, pv2;
+  search_to(b, 6, pv1);
+  const uint64_t single = main_nodes();
+  ASSERT_TRUE(engine->set_thread_count(4));
+  engine->reset();
+  search_to(b, 6, pv2);
+  ASSERT_TRUE(engine->set_thread_count(1));
+  engine->reset();
+  search_to(b, 6, pv2);
+  EXPECT_EQ(main_nodes(), single);
+  EXPECT_EQ(pv2.move[0], pv1.move[0]);
+}
+
+TEST_F(Threads_Test, FourThreadsSearchToDepthAndStop) {
+  ASSERT_TRUE(engine->set_thread_count(4));
+  struct Case {
+    const char* fen;
+    int depth;
+  } cases[] = {
+      {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 6},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 8},
+  };
+  for (const Case& c : cases) {
+    const Board b = Board::from_fen(c.fen, false);
+    Move_Vector pv;
+    search_to(b, c.depth, pv);
+    ASSERT_GT(pv.count, 0) << c.fen;
+    EXPECT_TRUE(is_legal_line(b, pv)) << c.fen;
+    // The helpers searched and were all joined; their nodes are counted.
+    EXPECT_GT(engine->helper_nodes_total, 0u) << c.fen;
+    for (int i = 0; i < engine->threads->helper_count(); ++i) {
+      const Search_Engine& h = engine->threads->helper(i);
+      EXPECT_EQ(h.published_nodes.load(), h.finished_nodes);
+      EXPECT_EQ(h.published_qnodes.load(), h.finished_qnodes);
+    }
+    EXPECT_FALSE(engine->threads->running());
+  }
+  // The mate is found with helpers as without.
+  Move_Vector pv;
+  EXPECT_EQ(search_to(Board::from_fen("k7/8/2K5/8/8/8/8/7R w - - 0 1", false), 6, pv), MATE - 3);
+}
+
+TEST_F(Threads_Test, ManyShortTimedSearches) {
+  // Start and stop of the helpers, over and over: every search ends soon
+  // after its deadline with a legal move and no helper left running.
+  ASSERT_TRUE(engine->set_thread_count(8));
+  Board b = Board::from_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                            false);
+  for (int i = 0; i < 40; ++i) {
+    engine->set_fixed_time(i % 4 == 0 ? 0 : 5 * (i % 7));
+    Move_Vector pv;
+    testing::internal::CaptureStdout();
+    const int64_t t0 = now_ms();
+    engine->compute_pv(b, 256, pv);
+    const int64_t elapsed = now_ms() - t0;
+    testing::internal::GetCapturedStdout();
+    ASSERT_GT(pv.count, 0);
+    ASSERT_TRUE(is_legal_line(b, pv));
+    EXPECT_LT(elapsed, 2000);
+    EXPECT_FALSE(engine->threads->running());
+  }
+}
+
+TEST_F(Threads_Test, PonderWithHelpersEndsOnInput) {
+  ASSERT_TRUE(engine->set_thread_count(4));
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const int saved = dup(STDIN_FILENO);
+  dup2(fds[0], STDIN_FILENO);
+  Session::search_polls_input = true;
+  std::thread typist([&] {
+    usleep(100000);
+    ASSERT_EQ(write(fds[1], "usermove e7e5\n", 14), 14);
+  });
+  const Board b = Board::from_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", false);
+  testing::internal::CaptureStdout();
+  engine->ponder(b);
+  testing::internal::GetCapturedStdout();
+  typist.join();
+  EXPECT_TRUE(engine->interrupted);
+  EXPECT_FALSE(engine->threads->running());
+  ASSERT_GT(engine->ponder_pv.count, 0);
+  EXPECT_TRUE(is_legal_line(b, engine->ponder_pv));
+  char buf[32] = {};
+  EXPECT_EQ(read(STDIN_FILENO, buf, sizeof buf), 14);
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST_F(Threads_Test, StatisticsSumTheThreads) {
+  ASSERT_TRUE(engine->set_thread_count(4));
+  Move_Vector pv;
+  search_to(Board::startpos(), 6, pv);
+  const uint64_t helpers = engine->helper_nodes_total;
+  EXPECT_GT(helpers, 0u);
+  // The statistics' speed counts every thread's nodes.
+  uint64_t t = 0;
+  for (uint64_t c : engine->time_by_depth) t += c;
+  if (t > 0) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.2f knps.",
+                  double(main_nodes() + helpers) / double(t));
+    EXPECT_NE(output.find(expected), std::string::npos) << output;
+  }
+}
+
+}  // namespace
