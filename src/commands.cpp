@@ -18,6 +18,7 @@
 #include "platform.h"
 #include "search.h"
 #include "session.h"
+#include "thread.h"
 #include "tools.h"
 #include "util.h"
 
@@ -261,6 +262,35 @@ bool handle_dtc(const string_vector&) {
   return true;
 }
 
+// ---- Search threads ----
+
+// Sets the number of search threads from the first argument (1 to
+// MAX_THREADS, digits only); anything else is refused and changes nothing.
+// Without an argument (console only) it prints the count.
+bool set_threads(const string_vector& tokens, bool print_count) {
+  if (tokens.size() < 2) {
+    if (print_count)
+      std::fprintf(Session::out, "threads: %d\n", Session::engine.thread_count());
+    else
+      has_arguments(tokens, 1);
+    return true;
+  }
+  const std::string& arg = tokens[1];
+  const int n = all_digits(arg) && arg.size() <= 3 ? to_int(arg) : 0;
+  if (n < 1 || n > MAX_THREADS) {
+    std::fprintf(Session::out, "Error (the thread count is 1 to %d): %s %s\n", MAX_THREADS,
+                 tokens[0].c_str(), arg.c_str());
+    return true;
+  }
+  if (!Session::engine.set_thread_count(n))
+    std::fprintf(Session::out, "Error (not enough memory for %d threads): %s %s\n", n,
+                 tokens[0].c_str(), arg.c_str());
+  return true;
+}
+
+bool handle_threads(const string_vector& tokens) { return set_threads(tokens, true); }
+bool handle_cores(const string_vector& tokens) { return set_threads(tokens, false); }
+
 // ---- The XBoard protocol ----
 
 bool handle_xboard(const string_vector&) {
@@ -279,7 +309,7 @@ bool handle_protover(const string_vector&) {
   for (const char* f : features) std::fprintf(Session::out, "feature %s\n", f);
   std::fprintf(Session::out, "feature myname=\"%s v. %s\"\n", ENGINE_NAME, ENGINE_VERSION);
   static const char* const more_features[] = {"colors=0", "ics=1", "name=1", "pause=1",
-                                              "done=1"};
+                                              "smp=1", "done=1"};
   for (const char* f : more_features) std::fprintf(Session::out, "feature %s\n", f);
   return true;
 }
@@ -374,6 +404,9 @@ const Command_Row commands[COMMAND_COUNT] = {
     {Command::USERMOVE, 3, "USERMOVE", "<move>", "Make a move.", handle_move},
     {Command::VARIANT, 3, "VARIANT", "", "", handle_ignored},
     {Command::XBOARD, 3, "XBOARD", "", "Put Trevlin in Xboard mode.", handle_xboard},
+    {Command::THREADS, 0, "THREADS", "<count>", "Set the number of search threads.",
+     handle_threads},
+    {Command::CORES, 3, "CORES", "<count>", "", handle_cores},
 };
 
 Command match_command(const std::string& word) {

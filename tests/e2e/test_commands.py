@@ -31,6 +31,7 @@ HELP = [
     "ST.............Set a fixed time per move",
     "TIME...........Set time remaining on the clock.",
     "WHITE..........Set user to play white.",
+    "THREADS........Set the number of search threads.",
 ]
 
 

@@ -16,7 +16,7 @@ FEATURES = [
     "feature san=0", "feature usermove=1", "feature time=1", "feature draw=1",
     "feature sigint=0", "feature sigterm=1", "feature reuse=1", "feature analyze=0",
     'feature myname="Trevlin the Chess Engine! v. 1.0"', "feature colors=0", "feature ics=1",
-    "feature name=1", "feature pause=1", "feature done=1",
+    "feature name=1", "feature pause=1", "feature smp=1", "feature done=1",
 ]
 GREETING = ["tellicsnoalias set 1 Trevlin the Chess Engine! v1.0",
             "tellicsnoalias kibitz Trevlin! v1.0 says hello!"]

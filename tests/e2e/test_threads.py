@@ -1,0 +1,126 @@
+"""Search threads through the protocol: the thread count (XBoard cores, the
+console's threads), and games, pondering, interruptions, EPD and BENCH with
+four threads.  The same scenarios run under ThreadSanitizer in CI; any
+sanitizer report fails them."""
+import concurrent.futures
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from driver import Engine, Failures, moves_in  # noqa: E402
+
+ITALIAN = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"
+
+
+def threads_now(e):
+    e.send("threads")
+    return e.read_until(lambda l: l.startswith("threads: "))[-1]
+
+
+def thread_counts(f, e):
+    f.equal(threads_now(e), "threads: 1", "one thread by default")
+    e.send("xboard", "protover 2")
+    f.check("feature smp=1" in e.sync(), "the smp feature is announced")
+    e.send("cores 4")
+    f.equal(e.sync(), [], "cores 4: no reply")
+    f.equal(threads_now(e), "threads: 4", "cores sets the count")
+    for bad in ("0", "65", "-2", "4x", "x", "99999999999"):
+        e.send("cores " + bad)
+        f.equal(e.sync(), ["Error (the thread count is 1 to 64): cores " + bad],
+                "cores %s is refused" % bad)
+    e.send("cores")
+    f.equal(e.sync(), ["Error (missing argument): cores"], "cores without a count")
+    f.equal(threads_now(e), "threads: 4", "a refused count changes nothing")
+    e.send("threads 64", "threads 1")
+    f.equal(e.sync(), [], "threads 64, then 1")
+    f.equal(threads_now(e), "threads: 1", "back to one thread")
+
+
+def game_with_four_threads(f, e):
+    # The engine plays both sides for ten plies under a clock (PLAYOTHER
+    # after each of its moves hands it the other side): every move comes in
+    # time and the game record grows by one ply each time.
+    e.send("xboard", "protover 2", "cores 4", "new", "level 40 1 0", "time 3000", "go")
+    for ply in range(10):
+        t0 = time.monotonic()
+        got = e.read_until(lambda l: l.startswith("move ") or l.startswith("Error"))
+        if not f.check(got[-1].startswith("move "), "ply %d: %r" % (ply, got[-1])):
+            return
+        f.check(time.monotonic() - t0 < 10, "ply %d came in time" % ply)
+        e.send("time 3000", "playother")
+    e.send("force")
+    e.sync()
+    e.send("fen")
+    fen = e.read_until(lambda l: l.count("/") == 7)[-1].split()
+    f.equal((fen[1], fen[5]), ("w", "6"), "ten plies were played: %s" % " ".join(fen))
+
+
+def interrupt_with_four_threads(f, e):
+    e.send("xboard", "protover 2", "cores 4", "force", "setboard " + ITALIAN, "st 60", "go")
+    time.sleep(1.0)
+    t0 = time.monotonic()
+    e.send("?")
+    got = e.read_until(lambda l: l.startswith("move "))
+    f.check(time.monotonic() - t0 < 5, "? ends a 60 s search with four threads at once")
+    f.equal(len(moves_in(got)), 1, "one move line")
+    f.equal(moves_in(e.quiet_for(0.3)), [], "and nothing after it")
+
+
+def ponder_with_four_threads(f, e):
+    e.send("xboard", "protover 2", "cores 4", "hard", "new", "st 1", "usermove e2e4")
+    e.read_until(lambda l: l.startswith("move "))
+    time.sleep(1.0)
+    for m in ("g1f3", "b1c3"):
+        e.send("usermove " + m)
+        got = e.read_until(lambda l: l.startswith("move ") or l.startswith("Illegal"))
+        f.check(got[-1].startswith("move "), "answer after pondering on %s: %r" % (m, got[-1]))
+        time.sleep(0.5)
+
+
+def quit_while_pondering(f, e):
+    e.send("xboard", "protover 2", "cores 4", "hard", "new", "st 1", "usermove d2d4")
+    e.read_until(lambda l: l.startswith("move "))
+    time.sleep(0.5)
+    t0 = time.monotonic()
+    rc = e.close()
+    f.equal(rc, 0, "quit while four threads ponder: status 0")
+    f.check(time.monotonic() - t0 < 5, "quit ends the ponder search at once")
+
+
+def tools_with_four_threads(f, e):
+    e.send("threads 4", "setboard " + ITALIAN, "bench 6")
+    got = e.read_until(lambda l: l.endswith("knps."))
+    f.check(any(l.startswith("  6 ") for l in got), "bench searched to depth 6: %r" % got)
+    e.send("epd 6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#;")
+    got = e.read_until(lambda l: l.startswith("PASS: ") or l.startswith("FAIL: "))
+    f.equal(got[-1], "PASS: 6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#", "epd bm with four threads")
+
+
+SCENARIOS = [thread_counts, game_with_four_threads, interrupt_with_four_threads,
+             ponder_with_four_threads, quit_while_pondering, tools_with_four_threads]
+
+
+def run_scenario(binary, f, scenario):
+    e = Engine(binary)
+    try:
+        scenario(f, e)
+    except AssertionError as err:
+        f.check(False, "%s: %s" % (scenario.__name__, err))
+    if scenario is not quit_while_pondering:
+        f.equal(e.close(), 0, scenario.__name__ + ": exit status")
+    noise = [l for l in e.errors if "runtime error" in l or "Sanitizer" in l]
+    f.equal(noise, [], scenario.__name__ + ": sanitizer reports")
+
+
+def main():
+    binary = sys.argv[1]
+    f = Failures()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+        for future in [pool.submit(run_scenario, binary, f, s) for s in SCENARIOS]:
+            future.result()
+    f.finish()
+
+
+if __name__ == "__main__":
+    main()
