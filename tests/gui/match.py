@@ -5,6 +5,7 @@ every game.
     match.py ENGINE [--peer NAME] [--games N] [--tc TC] [--ponder]
                     [--max-moves N] [--openings FEN_FILE [--opening LINE]]
                     [--keep DIR] [--timeout SECONDS] [--quiet]
+                    [--cores N] [--peer-cores N]
 
 ENGINE is the path of the engine under test (a program speaking protocol 2;
 a peer name such as fairymax works too, which is how the harness is checked
@@ -203,13 +204,16 @@ def engine_command(name, elo):
 
 def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
                timeout=None, display=None, max_moves=None, openings=None,
-               opening=1):
+               opening=1, first_cores=None, second_cores=None):
     """Run one xboard match in the directory work; return the Run_Result.
 
     first and second are engine names or paths (see engine_command); every
     game starts from the position on line `opening` of the FEN file
     `openings` when it is given (xboard hands it to the engines with
-    setboard), from the initial position otherwise."""
+    setboard), from the initial position otherwise.  first_cores and
+    second_cores, when given, are sent to that engine as "cores N" before
+    every game (its search threads; xboard's own -smpCores would give both
+    engines the same count)."""
     os.makedirs(work, exist_ok=True)
     home = os.path.join(work, "home")
     os.makedirs(home, exist_ok=True)
@@ -259,6 +263,10 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
             args += ["-%sUCI" % f]
         if options:
             args += ["-%sOptions" % which, options]
+    for which, cores in (("first", first_cores), ("second", second_cores)):
+        if cores:
+            # xboard's default init string, then the thread count.
+            args += ["-%sInitString" % which, "new\\nrandom\\ncores %d\\n" % cores]
     args += tc.xboard_args()
     args += ["-sgf", pgn, "-debug", "-nameOfDebugFile", dbg,
              "-matchPause", "1000", "-autoCallFlag", "true",
@@ -777,6 +785,10 @@ def main():
     ap.add_argument("--keep", metavar="DIR",
                     help="keep the logs in DIR (default: kept on failure)")
     ap.add_argument("--quiet", action="store_true")
+    ap.add_argument("--cores", type=int, metavar="N",
+                    help="search threads of the engine under test (cores N)")
+    ap.add_argument("--peer-cores", type=int, metavar="N",
+                    help="search threads of the peer (cores N)")
     a = ap.parse_args()
     try:
         tc = Time_Control(a.tc)
@@ -792,7 +804,8 @@ def main():
         result = run_xboard(work, engine, a.peer, a.games, tc, ponder=a.ponder,
                             elo=a.elo, timeout=a.timeout,
                             max_moves=a.max_moves or None,
-                            openings=a.openings, opening=a.opening)
+                            openings=a.openings, opening=a.opening,
+                            first_cores=a.cores, second_cores=a.peer_cores)
     except RuntimeError as exc:
         print("match.py: cannot run the match:", exc, file=sys.stderr)
         return 2
