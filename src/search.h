@@ -211,10 +211,11 @@ class Search_Engine {
   // or when the memory for the helpers' tables is not there.
   int thread_count() const;
   bool set_thread_count(int n);
-  // A helper thread's search: iterative deepening of b up to max_depth
-  // (depths varied by the helper's number), no output, until the stop
-  // signal or the last depth.
-  void helper_search(const Board& b, int max_depth, int helper_index, bool fresh_tables);
+  // A helper thread's search: iterative deepening of b (depths varied by
+  // the helper's number), no output, until the stop signal.  It does not
+  // stop at the main thread's last depth: until the main thread is done,
+  // deeper results still help it.
+  void helper_search(const Board& b, int helper_index, bool fresh_tables);
 
   // Repetition map.
   void rt_push(const Board& b);

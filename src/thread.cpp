@@ -48,7 +48,7 @@ Thread_Pool::~Thread_Pool() {
   for (Pawn_Table& t : pawn_tables) free_pawn_table(t);
 }
 
-void Thread_Pool::start(const Board& b, int max_depth, bool fresh_tables) {
+void Thread_Pool::start(const Board& b, bool fresh_tables) {
   stop();
   stop_signal.store(false, std::memory_order_relaxed);
   for (size_t i = 0; i < helpers.size(); ++i) {
@@ -60,7 +60,7 @@ void Thread_Pool::start(const Board& b, int max_depth, bool fresh_tables) {
     const int index = int(i) + 1;
     try {
       threads.emplace_back(
-          [h, b, max_depth, index, fresh_tables] { h->helper_search(b, max_depth, index, fresh_tables); });
+          [h, b, index, fresh_tables] { h->helper_search(b, index, fresh_tables); });
     } catch (const std::system_error&) {
       // The system has no thread for it: search with those there are.
       break;
@@ -123,8 +123,7 @@ bool Search_Engine::set_thread_count(int n) {
   return true;
 }
 
-void Search_Engine::helper_search(const Board& b, int max_depth, int helper_index,
-                                  bool fresh_tables) {
+void Search_Engine::helper_search(const Board& b, int helper_index, bool fresh_tables) {
   try {
     if (fresh_tables)
       clear_ordering_tables();
@@ -137,9 +136,11 @@ void Search_Engine::helper_search(const Board& b, int max_depth, int helper_inde
     check_mask = 0x3FF;
     Score score = 0;
     Move_Vector ipv;
-    for (int d = 1; d <= max_depth; ++d) {
+    // A helper goes on past the main thread's last depth: until the main
+    // thread is done, deeper results of its own still help it.
+    for (int d = 1; d <= MAX_PLY; ++d) {
       if (stop_signal->load(std::memory_order_relaxed)) break;
-      if (skips_depth(helper_index, d) && d < max_depth) continue;
+      if (skips_depth(helper_index, d) && d < MAX_PLY) continue;
       ipv.clear();
       qnodes = nodes = 0;
       Score s;

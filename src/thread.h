@@ -41,10 +41,10 @@ class Thread_Pool {
   bool running() const { return !threads.empty(); }
   const Search_Engine& helper(int i) const { return *helpers[size_t(i)]; }
 
-  // Starts every helper on b (at most max_depth plies) with a copy of the
+  // Starts every helper on b with a copy of the
   // main engine's repetition map.  Called by the main thread before its own
   // iterations; a helper whose thread cannot be made is left out.
-  void start(const Board& b, int max_depth, bool fresh_tables);
+  void start(const Board& b, bool fresh_tables);
   // Ends the helpers' searches and waits for all of them.
   void stop();
   // The ordering tables and statistics of every helper back to nothing
