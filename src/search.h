@@ -1,7 +1,8 @@
 // The search engine: iterative deepening over a principal-variation
 // alpha-beta search with a transposition table, a repetition map, move
 // ordering (exchange evaluation, killers, history), time control and the
-// thinking output.
+// thinking output.  The shared table is in tt.h, the helper threads of a
+// parallel search in thread.h, the time control in timeman.cpp.
 #ifndef TREVLIN_SEARCH_H
 #define TREVLIN_SEARCH_H
 
@@ -18,9 +19,8 @@
 #include "common.h"
 #include "eval.h"
 #include "move.h"
+#include "timeman.h"
 #include "tt.h"
-
-enum Time_Mode { UNLIMITED = 0, CONVENTIONAL = 1, ICS = 2, EXACT = 3 };
 
 // The repetition map hashes the Zobrist key as it is: it is random already.
 struct Identity_Hash {

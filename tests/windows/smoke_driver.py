@@ -145,7 +145,7 @@ def check_protocol(engine):
     engine.expect(r'^feature myname="Trevlin the Chess Engine! v\. ', REPLY_TIMEOUT,
                   "feature block")
     engine.expect_exact(["feature colors=0", "feature ics=1", "feature name=1",
-                         "feature pause=1", "feature done=1"], REPLY_TIMEOUT,
+                         "feature pause=1", "feature smp=1", "feature done=1"], REPLY_TIMEOUT,
                         "feature block")
 
     engine.send("perft 4")
@@ -169,6 +169,25 @@ def check_protocol(engine):
         raise Failure("reply to e2e4 took %.2f s with st 1" % took)
     engine.send("ping 1")
     engine.expect(r"^pong 1$", REPLY_TIMEOUT, "ping after the move")
+
+    # The same with two search threads: the helper starts and stops with
+    # the move, and the reply still comes within its second.
+    engine.send("cores 2")
+    engine.send("new")
+    engine.send("st 1")
+    engine.send("usermove e2e4")
+    sent = time.monotonic()
+    when = engine.expect(r"^move [a-h][1-8][a-h][1-8][qrbn]?$", REPLY_TIMEOUT,
+                         "reply to e2e4 with two threads")[0]
+    took = when - sent
+    print("smoke: reply with st 1 and two threads after %.2f s" % took)
+    if took > 4.0:
+        raise Failure("reply to e2e4 took %.2f s with st 1 and two threads" % took)
+    engine.send("threads")
+    engine.expect(r"^threads: 2$", REPLY_TIMEOUT, "two threads set")
+    engine.send("cores 1")
+    engine.send("ping 3")
+    engine.expect(r"^pong 3$", REPLY_TIMEOUT, "ping after two threads")
 
     # A long search ends early when a line arrives on the pipe: the
     # search itself polls the pipe.
