@@ -5,6 +5,8 @@
 #   ./build.sh build   release build only
 #   ./build.sh test    release build and AddressSanitizer + UndefinedBehavior-
 #                      Sanitizer build (build-sanitize/), the test suite in both
+#   ./build.sh tsan    ThreadSanitizer build (build-tsan/): the search and
+#                      thread tests with four search threads
 #   ./build.sh windows the 32-bit Windows console program, cross-built with
 #                      MinGW-w64 (build-win32/trevlin.exe)
 #
@@ -14,7 +16,7 @@ set -euo pipefail
 
 cd "$(dirname "$0")"
 PACKAGES=(g++ cmake make libboost-dev libgtest-dev python3)
-JOBS=$(nproc 2>/dev/null || echo 4)
+JOBS=${TREVLIN_JOBS:-$(nproc 2>/dev/null || echo 4)}  # TREVLIN_JOBS: fewer on a shared machine
 
 ensure_packages() {  # ensure_packages [extra packages...]
   local wanted=("${PACKAGES[@]}" "$@")
@@ -65,13 +67,22 @@ case "$mode" in
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTREVLIN_SANITIZE=ON
     (cd build-sanitize && ctest --output-on-failure -j "$JOBS")
     ;;
+  tsan)
+    ensure_packages
+    build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVLIN_TSAN=ON
+    # Any race report fails the run at once.
+    export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}"
+    TREVLIN_TEST_THREADS=4 build-tsan/tests/unit_tests \
+      --gtest_filter='Search_Test.*:Threads_Test.*:Transposition_Table.*'
+    python3 tests/e2e/test_threads.py build-tsan/trevlin tests/data
+    ;;
   windows)
     ensure_packages g++-mingw-w64-i686
     build build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
     echo "built build-win32/trevlin.exe"
     ;;
   *)
-    echo "usage: $0 [run|build|test|windows]" >&2
+    echo "usage: $0 [run|build|test|tsan|windows]" >&2
     exit 2
     ;;
 esac
