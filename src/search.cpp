@@ -496,7 +496,7 @@ void Search_Engine::print_stats() const {
 }
 
 void Search_Engine::add_helper_statistics() {
-  for (int i = 0; i < threads->helper_count(); ++i) {
+  for (int i = 0; i < threads->started_count(); ++i) {
     const Search_Engine& h = threads->helper(i);
     tt_hits += h.tt_hits;
     tt_misses += h.tt_misses;

@@ -51,12 +51,15 @@ Thread_Pool::~Thread_Pool() {
 void Thread_Pool::start(const Board& b, bool fresh_tables) {
   stop();
   stop_signal.store(false, std::memory_order_relaxed);
-  for (size_t i = 0; i < helpers.size(); ++i) {
-    Search_Engine* h = helpers[i].get();
-    h->rt = main.rt;
+  started = 0;
+  for (auto& h : helpers) {
     h->published_nodes.store(0, std::memory_order_relaxed);
     h->published_qnodes.store(0, std::memory_order_relaxed);
     h->finished_nodes = h->finished_qnodes = 0;
+  }
+  for (size_t i = 0; i < helpers.size(); ++i) {
+    Search_Engine* h = helpers[i].get();
+    h->rt = main.rt;
     const int index = int(i) + 1;
     try {
       threads.emplace_back(
@@ -65,6 +68,7 @@ void Thread_Pool::start(const Board& b, bool fresh_tables) {
       // The system has no thread for it: search with those there are.
       break;
     }
+    ++started;
   }
 }
 

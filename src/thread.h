@@ -37,6 +37,9 @@ class Thread_Pool {
   Thread_Pool& operator=(const Thread_Pool&) = delete;
 
   int helper_count() const { return int(helpers.size()); }
+  // The helpers of the last start() that got a thread (all but on a system
+  // out of threads); only their statistics belong to the last search.
+  int started_count() const { return started; }
   // Whether helpers were started and not yet stopped.
   bool running() const { return !threads.empty(); }
   const Search_Engine& helper(int i) const { return *helpers[size_t(i)]; }
@@ -64,6 +67,7 @@ class Thread_Pool {
   std::vector<std::unique_ptr<Search_Engine>> helpers;
   std::vector<std::thread> threads;
   std::atomic<bool> stop_signal{false};
+  int started = 0;
 };
 
 #endif
