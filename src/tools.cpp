@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
-#include <regex>
 #include <vector>
 
 #include "gentables.h"
@@ -63,10 +63,36 @@ const char* unsearchable(const Board& b) {
 // c2 to c7 are pawn moves by their shape, so a comment after a bm or am
 // must come first.
 bool looks_like_san(const std::string& token) {
-  static const std::regex san(
-      "([KQRBN][a-h]?[1-8]?x?[a-h][1-8]|[a-h](x[a-h])?[1-8](=?[QRBNqrbn])?|O-O(-O)?|0-0(-0)?)"
-      "[+#]?[!?]*");
-  return std::regex_match(token, san);
+  size_t n = token.size();
+  while (n > 0 && (token[n - 1] == '!' || token[n - 1] == '?')) --n;
+  if (n > 0 && (token[n - 1] == '+' || token[n - 1] == '#')) --n;
+  const std::string s = token.substr(0, n);
+  if (s == "O-O" || s == "O-O-O" || s == "0-0" || s == "0-0-0") return true;
+  auto is_file = [](char c) { return c >= 'a' && c <= 'h'; };
+  auto is_rank = [](char c) { return c >= '1' && c <= '8'; };
+  auto one_of = [](char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; };
+  if (n == 0) return false;
+  size_t i = 0;
+  if (one_of(s[0], "KQRBN")) {
+    // Piece, then [file][rank][x] and the destination square.
+    if (n < 3 || !is_file(s[n - 2]) || !is_rank(s[n - 1])) return false;
+    i = 1;
+    if (i < n - 2 && is_file(s[i])) ++i;
+    if (i < n - 2 && is_rank(s[i])) ++i;
+    if (i < n - 2 && s[i] == 'x') ++i;
+    return i == n - 2;
+  }
+  // Pawn: file, [x file], rank, [=] [promotion piece].
+  if (!is_file(s[i++])) return false;
+  if (i < n && s[i] == 'x') {
+    if (++i >= n || !is_file(s[i++])) return false;
+  }
+  if (i >= n || !is_rank(s[i++])) return false;
+  if (i < n && s[i] == '=') {
+    if (++i >= n || !one_of(s[i], "QRBNqrbn")) return false;
+  }
+  if (i < n && one_of(s[i], "QRBNqrbn")) ++i;
+  return i == n;
 }
 
 // An opcode that ends the skipping of an unknown operation's operands.
