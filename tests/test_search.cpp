@@ -138,7 +138,11 @@ TEST_F(Search_Test, MateInTwoFoundAndPrintedOnce) {
   const size_t at = output.find(" +Mate 3");
   ASSERT_NE(at, std::string::npos);
   const int first = std::stoi(output.substr(at - 3, 3));
-  EXPECT_GT(first, 2) << output;
+  // One thread needs three plies to see it; with helpers the main thread
+  // may take a mate they found from the table at any depth.
+  if (test_threads() == 1) {
+    EXPECT_GT(first, 2) << output;
+  }
   for (int d = first + 1; d <= 6; ++d) EXPECT_EQ(count_depth_lines(output, d), 0) << output;
 }
 
