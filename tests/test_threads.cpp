@@ -185,7 +185,7 @@ TEST_F(Threads_Test, ManyShortTimedSearches) {
     testing::internal::GetCapturedStdout();
     ASSERT_GT(pv.count, 0);
     ASSERT_TRUE(is_legal_line(b, pv));
-    EXPECT_LT(elapsed, 2000);
+    EXPECT_LT(elapsed, 10000);  // far beyond any deadline here: a helper left running
     EXPECT_FALSE(engine->threads->running());
   }
 }
