@@ -88,6 +88,25 @@ def quit_while_pondering(f, e):
     f.check(time.monotonic() - t0 < 5, "quit ends the ponder search at once")
 
 
+def command_storm(f, e):
+    # Searches started and cut short over and over while the thread count
+    # changes between them: every search ends with one move, and the engine
+    # answers at the end.
+    e.send("xboard", "protover 2", "hard", "st 5")
+    e.sync()
+    moves = 0
+    for i in range(20):
+        e.send("new", "cores %d" % (1 + i % 8), "go")
+        time.sleep(0.05)
+        e.send("?")
+        got = e.read_until(lambda l: l.startswith("move ") or l.startswith("Error"))
+        moves += got[-1].startswith("move ")
+    rest = e.sync()
+    f.equal(moves, 20, "every search of the storm ended with a move")
+    f.equal([l for l in rest if l.startswith("Error") or l.startswith("Illegal")], [],
+            "no complaint during the storm")
+
+
 def tools_with_four_threads(f, e):
     e.send("threads 4", "setboard " + ITALIAN, "bench 6")
     got = e.read_until(lambda l: l.endswith("knps."))
@@ -98,7 +117,8 @@ def tools_with_four_threads(f, e):
 
 
 SCENARIOS = [thread_counts, game_with_four_threads, interrupt_with_four_threads,
-             ponder_with_four_threads, quit_while_pondering, tools_with_four_threads]
+             ponder_with_four_threads, quit_while_pondering, tools_with_four_threads,
+             command_storm]
 
 
 def run_scenario(binary, f, scenario):
