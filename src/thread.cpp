@@ -1,7 +1,7 @@
 #include "thread.h"
 
 #include <algorithm>
-#include <iostream>
+#include <new>
 #include <system_error>
 
 #include "search.h"
@@ -59,13 +59,16 @@ void Thread_Pool::start(const Board& b, bool fresh_tables) {
   }
   for (size_t i = 0; i < helpers.size(); ++i) {
     Search_Engine* h = helpers[i].get();
-    h->rt = main.rt;
     const int index = int(i) + 1;
     try {
+      h->rt = main.rt;
       threads.emplace_back(
           [h, b, index, fresh_tables] { h->helper_search(b, index, fresh_tables); });
     } catch (const std::system_error&) {
-      // The system has no thread for it: search with those there are.
+      // The system has no thread (or no memory) for it: search with those
+      // there are.
+      break;
+    } catch (const std::bad_alloc&) {
       break;
     }
     ++started;
