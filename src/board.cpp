@@ -262,7 +262,15 @@ inline void add_piece_sums(Board& b, Kind k, Color c, unsigned s, int sign) {
 
 }  // namespace
 
-bool Board::apply(const Move& m, Undo& undo) {
+bool Board::apply(const Move& m, Undo& undo) { return apply_move<true>(m, undo); }
+
+void Board::apply_legal(const Move& m) {
+  Undo undo;
+  apply_move<false>(m, undo);
+}
+
+template <bool TEST_KING>
+bool Board::apply_move(const Move& m, Undo& undo) {
   // The fields are taken from the move's word once, into registers.
   uint32_t word;
   std::memcpy(&word, &m, sizeof word);
@@ -302,8 +310,13 @@ bool Board::apply(const Move& m, Undo& undo) {
           // answers the same as o's attack map.)
           hash ^= key_change ^ zobrist_side_key;  // set_color below toggles the side
           bool unsafe = false;
-          for (bitboard b = r.must_be_safe; b && !unsafe; b = clear_lowest(b))
-            unsafe = is_attacked(lowest_square(b), o);
+          if (TEST_KING) {
+            for (bitboard b = r.must_be_safe; b && !unsafe; b = clear_lowest(b))
+              unsafe = is_attacked(lowest_square(b), o);
+          } else {
+            for (bitboard b = r.must_be_safe; b; b = clear_lowest(b))
+              assert(!is_attacked(lowest_square(b), o));
+          }
           clear_piece(KING, c, r.king_from);
           clear_piece(ROOK, c, r.rook_from);
           set_piece(KING, c, r.king_to);
@@ -401,8 +414,14 @@ bool Board::apply(const Move& m, Undo& undo) {
     add_piece_sums(*this, placed, c, to, +1);
   }
 
-  const bool legal = !in_check(c);
   // Debug builds verify every board a move produces, legal or not.
   assert(check_invariants().empty());
-  return legal;
+  if (!TEST_KING) {
+    assert(!in_check(c));
+    return true;
+  }
+  return !in_check(c);
 }
+
+template bool Board::apply_move<true>(const Move& m, Undo& undo);
+template bool Board::apply_move<false>(const Move& m, Undo& undo);
