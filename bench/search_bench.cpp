@@ -1,9 +1,16 @@
 // Fixed-depth searches over a fixed set of positions.  Prints the total node
 // count, a signature that only changes when the search or the evaluation
 // does, and the speed.
+//
+// Usage: search_bench [depth-offset] [--expect N]
+// The offset adds to every depth (negative for a quick run).  With --expect
+// only the fixed searches run, and the exit status is 1 unless their node
+// total is N (the test of the signature).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "board.h"
@@ -40,12 +47,22 @@ const Bench_Position positions[] = {
 int main(int argc, char** argv) {
   init_tables();
   init_pawn_table();
-  // An optional argument adds to every depth (negative for a quick run).
-  const int extra = argc > 1 ? std::atoi(argv[1]) : 0;
+  int extra = 0;
+  bool check = false;
+  unsigned long long expected = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--expect") == 0 && i + 1 < argc) {
+      check = true;
+      expected = std::strtoull(argv[++i], nullptr, 10);
+    } else {
+      extra = std::atoi(argv[i]);
+    }
+  }
   Session::search_polls_input = false;
   std::unique_ptr<Search_Engine> engine(new Search_Engine());
   uint64_t total_nodes = 0;
   int64_t total_ms = 0;
+  const std::clock_t cpu0 = std::clock();
   for (const Bench_Position& p : positions) {
     engine->reset();
     engine->post = false;
@@ -64,10 +81,20 @@ int main(int argc, char** argv) {
                 int(s), (unsigned long long)n, (long long)ms,
                 pv.count ? b.to_calg(pv.move[0]).c_str() : "-");
   }
+  const double cpu_ms = 1000.0 * double(std::clock() - cpu0) / CLOCKS_PER_SEC;
   std::printf("Bench: %llu\n", (unsigned long long)total_nodes);
+  if (check) {
+    if (total_nodes == expected) return 0;
+    std::printf("expected Bench: %llu\n", expected);
+    return 1;
+  }
   std::printf("Time: %lld ms\n", (long long)total_ms);
   std::printf("Nodes per second: %llu\n",
               (unsigned long long)(total_ms > 0 ? total_nodes * 1000 / uint64_t(total_ms) : 0));
+  // Processor time is the steadier figure on a busy machine.
+  std::printf("Processor time: %.0f ms\n", cpu_ms);
+  std::printf("Nodes per processor second: %llu\n",
+              (unsigned long long)(cpu_ms > 0 ? double(total_nodes) * 1000.0 / cpu_ms : 0));
 
   // Under a running clock: how far past its allotment a search runs, from
   // a generous clock down to one that gives nothing.

@@ -775,7 +775,8 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
   assert(pv.count == 0);
   if (b.half_move_clock == 100) return 0;
   if (rt_count(b) > 1) return 0;
-  const bool in_check = b.in_check(b.to_move);
+  const Check_Info ci = b.check_info();
+  const bool in_check = ci.exact ? ci.checkers != 0 : b.in_check(b.to_move);
 
   alpha = std::max(alpha, Score(ply - MATE));
   beta = std::min(beta, Score(MATE - ply));
@@ -818,8 +819,9 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
   for (; i < moves.count; ++i) {
     const Move m = moves.move[i];
     line_moves[ply] = m;
+    if (!b.is_legal(m, ci)) continue;
     Board child = b;
-    if (!child.apply(m)) continue;
+    child.apply_legal(m);
     __builtin_prefetch(&tt_slot(child.hash));
     ++legal;
     const bool gives_check = child.in_check(child.to_move);
@@ -943,10 +945,13 @@ Score Search_Engine::quiesce_at(const Board& b, Score alpha, Score beta, int qpl
   }
   sort_by_score(moves, scores);
   unsigned i = 0;
+  Check_Info ci;
+  if (scores[0] >= 0) ci = b.check_info();
   for (; i < moves.count; ++i) {
     if (scores[i] < 0) break;
+    if (!b.is_legal(moves.move[i], ci)) continue;
     Board child = b;
-    if (!child.apply(moves.move[i])) continue;
+    child.apply_legal(moves.move[i]);
     const Score v = Score(-quiesce_at(child, Score(-beta), Score(-best), qply + 1));
     best = std::max(best, v);
     if (best >= beta) break;
