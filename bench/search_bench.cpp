@@ -2,10 +2,11 @@
 // count, a signature that only changes when the search or the evaluation
 // does, and the speed.
 //
-// Usage: search_bench [depth-offset] [--expect N]
+// Usage: search_bench [depth-offset] [--expect N] [--fixed-only]
 // The offset adds to every depth (negative for a quick run).  With --expect
 // only the fixed searches run, and the exit status is 1 unless their node
-// total is N (the test of the signature).
+// total is N (the test of the signature).  --fixed-only leaves out the
+// searches under a running clock.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -48,12 +49,14 @@ int main(int argc, char** argv) {
   init_tables();
   init_pawn_table();
   int extra = 0;
-  bool check = false;
+  bool check = false, fixed_only = false;
   unsigned long long expected = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--expect") == 0 && i + 1 < argc) {
       check = true;
       expected = std::strtoull(argv[++i], nullptr, 10);
+    } else if (std::strcmp(argv[i], "--fixed-only") == 0) {
+      fixed_only = true;
     } else {
       extra = std::atoi(argv[i]);
     }
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
   std::printf("Processor time: %.0f ms\n", cpu_ms);
   std::printf("Nodes per processor second: %llu\n",
               (unsigned long long)(cpu_ms > 0 ? double(total_nodes) * 1000.0 / cpu_ms : 0));
+  if (fixed_only) return 0;
 
   // Under a running clock: how far past its allotment a search runs, from
   // a generous clock down to one that gives nothing.

@@ -280,6 +280,86 @@ Score Search_Engine::see_inner(Board& b, const Move& m) const {
   return Score(v - std::max<Score>(0, see_inner(b, lvc)));
 }
 
+Score Search_Engine::see(const Board& b, const Move& m) const {
+  assert(m.is_capture());
+  assert(m.kind >= PAWN && m.kind <= KING && m.capture >= PAWN && m.capture <= KING);
+  Color side = b.to_move;
+  if (!(b.kings & b.color_to_board(side))) return Score(-INFINITE_SCORE);
+  const unsigned s = m.to;
+  const int f = file_of(int(s));
+  // The occupancy in the four layouts of the slider lookups, and the
+  // squares whose pieces have left for s (or were taken en passant).
+  bitboard occ = b.occupied, occ45 = b.occupied_45, occ90 = b.occupied_90, occ135 = b.occupied_135;
+  bitboard gone = 0;
+  const auto lift = [&](unsigned sq) {
+    gone |= masks_0[sq];
+    occ &= ~masks_0[sq];
+    occ45 &= ~masks_45[sq];
+    occ90 &= ~masks_90[sq];
+    occ135 &= ~masks_135[sq];
+  };
+  lift(m.from);
+  if (m.en_passant) lift(side == WHITE ? s - 8 : s + 8);
+  // value[i]: what the i-th capture of the sequence takes.
+  int value_taken[34];
+  int n = 0;
+  value_taken[n++] = value(Kind(m.capture));
+  Kind on_square = Kind(m.kind);
+  bool king_taken = m.capture == KING;
+  side = invert(side);
+  while (!king_taken && n < 34) {
+    // The least valuable piece of `side` that attacks s, in the order of
+    // Board::least_valuable_capture.
+    const bitboard own = b.color_to_board(side) & ~gone;
+    unsigned from = 64;
+    Kind kind = NULL_KIND;
+    const bitboard own_pawns = b.pawns & own;
+    if (side == WHITE) {
+      if (f < 7 && s >= 7 && (own_pawns & masks_0[s - 7]))
+        from = s - 7;
+      else if (f > 0 && s >= 9 && (own_pawns & masks_0[s - 9]))
+        from = s - 9;
+    } else {
+      if (f > 0 && s + 7 < 64 && (own_pawns & masks_0[s + 7]))
+        from = s + 7;
+      else if (f < 7 && s + 9 < 64 && (own_pawns & masks_0[s + 9]))
+        from = s + 9;
+    }
+    if (from < 64) {
+      kind = PAWN;
+    } else {
+      bitboard a = knight_attacks[s] & b.knights & own;
+      if (a) {
+        kind = KNIGHT;
+      } else {
+        const bitboard diag = diag45_attacks_of(Coord(s), occ45) | diag135_attacks_of(Coord(s), occ135);
+        const bitboard straight = rank_attacks_of(Coord(s), occ) | file_attacks_of(Coord(s), occ90);
+        if ((a = diag & b.bishops & own))
+          kind = BISHOP;
+        else if ((a = straight & b.rooks & own))
+          kind = ROOK;
+        else if ((a = (diag | straight) & b.queens & own))
+          kind = QUEEN;
+        else if ((a = king_attacks[s] & b.kings & own))
+          kind = KING;
+        else
+          break;
+      }
+      from = lowest_square(a);
+    }
+    value_taken[n++] = value(on_square);
+    king_taken = on_square == KING;
+    on_square = kind;
+    lift(from);
+    side = invert(side);
+  }
+  // Back from the last capture: each side stops when going on loses.  (A
+  // capture that takes a king ends the sequence; it is worth 0.)
+  int v = value_taken[--n];
+  while (n > 0) v = Score(value_taken[--n] - std::max(0, v));
+  return Score(v);
+}
+
 void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
   assert(ply >= 0 && ply < MAX_PLY);
   const Move hash_move = tt_move(b);
@@ -302,8 +382,7 @@ void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
       continue;
     }
     if (m.is_capture()) {
-      Board scratch = b;
-      const int see = see_inner(scratch, m);
+      const int see = this->see(b, m);
       if (ply >= 1 && m.to == previous.to) {
         scores[i] = see + 50000;
         continue;
@@ -838,8 +917,7 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
       // The exchange value only matters here, so it is worked out here.
       int see = 0;
       if (m.is_capture()) {
-        Board scratch = b;
-        see = see_inner(scratch, m);
+        see = this->see(b, m);
       }
       const int base = balance + see;
       if (depth == 1) {
@@ -936,8 +1014,7 @@ Score Search_Engine::quiesce_at(const Board& b, Score alpha, Score beta, int qpl
     if (m.en_passant) {
       s = 100;
     } else if (m.is_capture()) {
-      Board scratch = b;
-      s = see_inner(scratch, m);
+      s = see(b, m);
     } else if (m.promote == QUEEN) {
       s = 875;
     }

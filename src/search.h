@@ -216,6 +216,9 @@ class Search_Engine {
 
   // Move ordering.
   Score see_inner(Board& b, const Move& m) const;
+  // The same exchange value as see_inner on a copy of b, worked out on
+  // local bitboards (b is neither copied nor changed).
+  Score see(const Board& b, const Move& m) const;
   void order_moves(const Board& b, int ply, Move_Vector& moves);
   void collect_fail_high(int ply, const Move& m, Score score, int i);
   void update_history(int depth, int ply, const Move& m, Score score);
