@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "gentables.h"
+#include "platform.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void init_pawn_table() {
   // The storage is static and zero-filled before main runs; a restart of the
   // process is the only way to empty it.
   pawn_table = pawn_storage;
+  advise_large_pages(pawn_storage, sizeof pawn_storage);
 }
 
 Eval::Eval(const Board& b, Score a, Score be) : board(b), alpha(a), beta(be) { count_pieces(); }

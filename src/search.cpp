@@ -82,6 +82,7 @@ Search_Engine::Search_Engine() {
   static_assert((TT_ENTRIES & (TT_ENTRIES - 1)) == 0, "the slot is found by masking");
   tt = static_cast<TT_Entry*>(std::calloc(tt_size, sizeof(TT_Entry)));
   if (!tt) throw std::bad_alloc();
+  advise_large_pages(tt, tt_size * sizeof(TT_Entry));
   rt.reserve(1024);
   for (int i = 0; i < MAX_PLY; ++i)
     line_moves[i] = killers[i] = killers2[i] = mate_killers[i] = NULL_MOVE;
