@@ -262,6 +262,53 @@ inline void add_piece_sums(Board& b, Kind k, Color c, unsigned s, int sign) {
 
 }  // namespace
 
+hash_t Board::key_after(const Move& m) const {
+  // Slot 1 of six kinds for White, slot 0 for Black (get_zobrist_piece_key).
+  const Color c = to_move;
+  const hash_t* own_keys = zobrist_piece_keys + (c == WHITE ? 6 * 64 : 0);
+  const hash_t* other_keys = zobrist_piece_keys + (c == WHITE ? 0 : 6 * 64);
+  const unsigned from = m.from, to = m.to;
+  const unsigned kind = unsigned(m.kind) & 7;
+  const unsigned placed = m.promote != NULL_KIND ? unsigned(m.promote) & 7 : kind;
+  const unsigned captured = unsigned(m.capture) & 7;
+  if (kind > KING || placed > KING || (m.capture != NULL_KIND && captured > KING)) return hash;
+  hash_t h = hash ^ zobrist_side_key ^ zobrist_ep_keys[en_passant & 63] ^
+             own_keys[kind * 64 + from] ^ own_keys[placed * 64 + to];
+  if (m.capture != NULL_KIND && !m.en_passant) h ^= other_keys[captured * 64 + to];
+  if (m.en_passant && en_passant) {
+    const unsigned victim = (c == WHITE ? en_passant - 8u : en_passant + 8u) & 63;
+    h ^= other_keys[PAWN * 64 + victim];
+  }
+  if (kind == PAWN) {
+    if (c == WHITE && rank_of(from) == 1 && rank_of(to) == 3) h ^= zobrist_ep_keys[from + 8];
+    if (c == BLACK && rank_of(from) == 6 && rank_of(to) == 4) h ^= zobrist_ep_keys[from - 8];
+  }
+  // Castling rights as apply takes them away (right r: bit r of `lost`).
+  const uint8_t bits = flags.bits();
+  if (bits & 0xCC) {
+    unsigned lost = 0;
+    if (kind == KING) lost |= c == WHITE ? 3u : 12u;
+    if (kind == ROOK || m.capture == ROOK) {
+      for (unsigned sq : {from, to}) {
+        if (sq == 0) lost |= 1;
+        if (sq == 7) lost |= 2;
+        if (sq == 56) lost |= 4;
+        if (sq == 63) lost |= 8;
+      }
+    }
+    const unsigned have = ((bits >> 2) & 1) | ((bits >> 2) & 2) | ((bits >> 4) & 4) | ((bits >> 4) & 8);
+    for (unsigned r = 0; r < 4; ++r)
+      if (lost & have & (1u << r)) h ^= zobrist_castle_keys[r];
+  }
+  // Castling moves the rook as well.
+  if (kind == KING && (from == 4 || from == 60) && (to == from + 2 || to + 2 == from) &&
+      m.color == (from == 4 ? WHITE : BLACK)) {
+    const unsigned rook_from = to > from ? from + 3 : from - 4, rook_to = to > from ? from + 1 : from - 1;
+    h ^= own_keys[ROOK * 64 + rook_from] ^ own_keys[ROOK * 64 + rook_to];
+  }
+  return h;
+}
+
 bool Board::apply(const Move& m, Undo& undo) { return apply_move<true>(m, undo); }
 
 void Board::apply_legal(const Move& m) {

@@ -121,6 +121,10 @@ class Board {
   // for the mover's king is left out (debug builds still make it).
   void apply_legal(const Move& m);
 
+  // The key the board will have after apply(m), worked out without making
+  // the move (to fetch the child's table slot early).
+  hash_t key_after(const Move& m) const;
+
   // Legality without making the move.  is_legal answers what apply would
   // return for a generated move of this position, given check_info() of it.
   Check_Info check_info() const;

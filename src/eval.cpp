@@ -157,7 +157,9 @@ Score Eval::king_shelter(Color c) {
   return shelter;
 }
 
-hash_t Eval::pawn_key() const {
+hash_t Eval::pawn_key() const { return pawn_key_of(board); }
+
+hash_t pawn_key_of(const Board& board) {
   const bitboard white_pawns = board.pawns & board.white;
   const bitboard black_pawns = board.pawns & board.black;
   const bitboard blocked_stops =
@@ -165,6 +167,32 @@ hash_t Eval::pawn_key() const {
   // No blocked stop square leaves the key as it is (mix64(0) == 0), so a
   // board without pawns keeps the zero key of an empty slot.
   return board.pawn_hash ^ mix64(blocked_stops);
+}
+
+hash_t pawn_key_after(const Board& b, const Move& m) {
+  const Color c = b.to_move;
+  const bitboard from = masks_0[m.from], to = masks_0[m.to];
+  bitboard occupied = (b.occupied & ~from) | to;
+  bitboard own_pawns = b.pawns & b.color_to_board(c);
+  bitboard other_pawns = b.pawns & b.color_to_board(invert(c));
+  hash_t key = b.pawn_hash ^ zobrist_side_key;
+  if (m.kind == PAWN) {
+    own_pawns &= ~from;
+    key ^= get_zobrist_piece_key(c, PAWN, Coord(m.from));
+    if (m.promote == NULL_KIND) {
+      own_pawns |= to;
+      key ^= get_zobrist_piece_key(c, PAWN, Coord(m.to));
+    }
+  }
+  if (m.capture == PAWN) {
+    const unsigned victim = m.en_passant ? (c == WHITE ? m.to - 8u : m.to + 8u) & 63 : m.to;
+    other_pawns &= ~masks_0[victim];
+    if (m.en_passant) occupied &= ~masks_0[victim];
+    key ^= get_zobrist_piece_key(invert(c), PAWN, Coord(victim));
+  }
+  const bitboard white_pawns = c == WHITE ? own_pawns : other_pawns;
+  const bitboard black_pawns = c == WHITE ? other_pawns : own_pawns;
+  return key ^ mix64((forward(white_pawns, WHITE) | forward(black_pawns, BLACK)) & occupied);
 }
 
 Score Eval::pawn_score() {

@@ -871,6 +871,7 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
     copy.hash ^= zobrist_ep_keys[copy.en_passant] ^ zobrist_ep_keys[0];
     copy.en_passant = 0;
     copy.set_color(invert(copy.to_move));
+    __builtin_prefetch(&tt_slot(copy.hash));
     Move_Vector& npv = null_pv_stack[ply];
     npv.clear();
     const Score v = Score(
@@ -896,13 +897,17 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
   bool raised = false;
   unsigned i = 0;
   Move_Vector& cpv = child_pv_stack[ply];
+  __builtin_prefetch(&tt_slot(b.key_after(moves.move[0])));
   for (; i < moves.count; ++i) {
     const Move m = moves.move[i];
     line_moves[ply] = m;
+    // The next child's slot is on its way while this one is searched.
+    if (i + 1u < moves.count) __builtin_prefetch(&tt_slot(b.key_after(moves.move[i + 1])));
     if (!b.is_legal(m, ci)) continue;
     Board child = b;
     child.apply_legal(m);
     __builtin_prefetch(&tt_slot(child.hash));
+    if (depth <= 1) prefetch_pawn_entry(child);
     ++legal;
     const bool gives_check = child.in_check(child.to_move);
 
@@ -1024,9 +1029,14 @@ Score Search_Engine::quiesce_at(const Board& b, Score alpha, Score beta, int qpl
   sort_by_score(moves, scores);
   unsigned i = 0;
   Check_Info ci;
-  if (scores[0] >= 0) ci = b.check_info();
+  if (scores[0] >= 0) {
+    ci = b.check_info();
+    prefetch_pawn_entry_after(b, moves.move[0]);
+  }
   for (; i < moves.count; ++i) {
     if (scores[i] < 0) break;
+    // The next child's pawn slot is on its way while this one is searched.
+    if (i + 1u < moves.count && scores[i + 1] >= 0) prefetch_pawn_entry_after(b, moves.move[i + 1]);
     if (!b.is_legal(moves.move[i], ci)) continue;
     Board child = b;
     child.apply_legal(moves.move[i]);

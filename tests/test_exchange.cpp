@@ -79,3 +79,4 @@ TEST(Exchange, KingsInTheSequence) {
   };
   for (const char* f : fens) expect_same_exchange(*engine, Board::from_fen_checked(tokenize(f), false));
 }
+

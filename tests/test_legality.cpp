@@ -1,5 +1,6 @@
 // The legality test without making the move (checkers, pinned pieces,
-// Board::is_legal, the bulk count of legal moves) against Board::apply.
+// Board::is_legal, the bulk count of legal moves) and the keys of a child
+// found without making the move, against Board::apply.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "board.h"
+#include "eval.h"
 #include "gentables.h"
 #include "tools.h"
 #include "util.h"
@@ -33,6 +35,11 @@ unsigned expect_agreement(const Board& b) {
     const bool applied = copy.apply(moves.move[i]);
     EXPECT_EQ(b.is_legal(moves.move[i], ci), applied) << b.to_fen() << " " << b.to_calg(moves.move[i]);
     legal += applied;
+    if (!applied) continue;
+    // The keys of the child, found without making the move.
+    EXPECT_EQ(b.key_after(moves.move[i]), copy.hash) << b.to_fen() << " " << b.to_calg(moves.move[i]);
+    EXPECT_EQ(pawn_key_after(b, moves.move[i]), pawn_key_of(copy))
+        << b.to_fen() << " " << b.to_calg(moves.move[i]);
   }
   EXPECT_EQ(b.count_legal_moves_bulk(), legal) << b.to_fen();
   return moves.count;
