@@ -107,21 +107,53 @@ Score Eval::score() {
   return board.to_move == WHITE ? s : Score(-s);
 }
 
-Score Eval::mobility(Color c) {
+namespace {
+
+// Mobility counts bits at every evaluation.  Where the processor has the
+// population-count instruction (tested once at start-up) a copy of the
+// count compiled for it is used; the figures are the same.
+template <bool INSTRUCTION>
+__attribute__((always_inline)) inline int count_bits(bitboard b) {
+  return INSTRUCTION ? __builtin_popcountll(b) : popcount(b);
+}
+
+template <bool INSTRUCTION>
+__attribute__((always_inline)) inline Score mobility_of(const Board& board, Color c) {
   const bitboard own = board.color_to_board(c);
   const bitboard reach = ~own;
   int32_t m = 0;
   for (bitboard b = board.rooks & own; b; b = clear_lowest(b))
-    m += ROOK_MOBILITY * popcount(board.rook_attacks(lowest_square(b)) & reach);
+    m += ROOK_MOBILITY * count_bits<INSTRUCTION>(board.rook_attacks(lowest_square(b)) & reach);
   for (bitboard b = board.knights & own; b; b = clear_lowest(b))
-    m += KNIGHT_MOBILITY * popcount(knight_attacks[lowest_square(b)] & reach);
+    m += KNIGHT_MOBILITY * count_bits<INSTRUCTION>(knight_attacks[lowest_square(b)] & reach);
   for (bitboard b = board.bishops & own; b; b = clear_lowest(b))
-    m += BISHOP_MOBILITY * popcount(board.bishop_attacks(lowest_square(b)) & reach);
+    m += BISHOP_MOBILITY * count_bits<INSTRUCTION>(board.bishop_attacks(lowest_square(b)) & reach);
   for (bitboard b = board.queens & own; b; b = clear_lowest(b)) {
     const Coord s = lowest_square(b);
-    m += QUEEN_MOBILITY * popcount((board.rook_attacks(s) | board.bishop_attacks(s)) & reach);
+    m += QUEEN_MOBILITY *
+         count_bits<INSTRUCTION>((board.rook_attacks(s) | board.bishop_attacks(s)) & reach);
   }
   return Score(m);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
+__attribute__((target("popcnt"))) Score mobility_by_instruction(const Board& board, Color c) {
+  return mobility_of<true>(board, c);
+}
+const bool has_popcount_instruction = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt"));
+#else
+Score mobility_by_instruction(const Board& board, Color c) { return mobility_of<true>(board, c); }
+#if defined(__POPCNT__)
+const bool has_popcount_instruction = true;
+#else
+const bool has_popcount_instruction = false;
+#endif
+#endif
+
+}  // namespace
+
+Score Eval::mobility(Color c) {
+  return has_popcount_instruction ? mobility_by_instruction(board, c) : mobility_of<false>(board, c);
 }
 
 Score Eval::king_shelter(Color c) {

@@ -412,8 +412,10 @@ void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
     else if (is_castling(m))
       s += 5000;
     else {
-      if (mate_history_max) s += int(mate_history[m.from][m.to] * 500 / mate_history_max);
-      if (history_max) s += int(history[m.from][m.to] * 100 / history_max);
+      // (An entry of 0 adds 0: the division is left out.)
+      const uint64_t mh = mate_history[m.from][m.to], h = history[m.from][m.to];
+      if (mate_history_max && mh) s += int(mh * 500 / mate_history_max);
+      if (history_max && h) s += int(h * 100 / history_max);
     }
     scores[i] = s;
   }
