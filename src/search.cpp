@@ -93,6 +93,7 @@ Search_Engine::~Search_Engine() { std::free(tt); }
 void Search_Engine::reset() {
   tt_clear();
   rt.clear();
+  line_length = 0;
   ponder_pv.clear();
   ponder_time = 0;
   ponder_score = 0;
@@ -140,6 +141,12 @@ int Search_Engine::rt_count(const Board& b) const {
 // A fourth or later occurrence (play went on after the draw) is still a
 // repetition.
 bool Search_Engine::is_triple_rep(const Board& b) const { return rt_count(b) >= 3; }
+
+int Search_Engine::repetitions(const Board& b) const {
+  int n = rt.empty() ? 0 : rt_count(b);
+  for (int i = 0; i < line_length; ++i) n += line_keys[i] == b.hash;
+  return n;
+}
 
 // ---------------------------------------------------------------------------
 // Transposition table
@@ -333,8 +340,16 @@ Score Search_Engine::see(const Board& b, const Move& m) const {
       if (a) {
         kind = KNIGHT;
       } else {
-        const bitboard diag = diag45_attacks_of(Coord(s), occ45) | diag135_attacks_of(Coord(s), occ135);
-        const bitboard straight = rank_attacks_of(Coord(s), occ) | file_attacks_of(Coord(s), occ90);
+        // The occupancy lookups only where a slider of the side stands on
+        // one of s's lines.
+        const bitboard diag =
+            bishop_rays[s] & (b.bishops | b.queens) & own
+                ? diag45_attacks_of(Coord(s), occ45) | diag135_attacks_of(Coord(s), occ135)
+                : 0;
+        const bitboard straight =
+            rook_rays[s] & (b.rooks | b.queens) & own
+                ? rank_attacks_of(Coord(s), occ) | file_attacks_of(Coord(s), occ90)
+                : 0;
         if ((a = diag & b.bishops & own))
           kind = BISHOP;
         else if ((a = straight & b.rooks & own))
@@ -737,6 +752,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
 
 Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Score previous) {
   ++nodes;
+  line_length = 0;  // an interrupted iteration leaves its line behind
   const Score lo = Score(previous - 15), hi = Score(previous + 15);
   Score v = search_with_memory(b, depth, 0, pv, lo, hi, true);
   if (lo < v && v < hi && pv.count > 0) {
@@ -830,7 +846,7 @@ Score Search_Engine::search_with_memory(const Board& b, int depth, int ply, Move
     ++tt_misses;
   } else {
     ++tt_hits;
-    if (e.depth >= clamp_depth(depth) && b.half_move_clock <= 89 && rt_count(b) == 0) {
+    if (e.depth >= clamp_depth(depth) && b.half_move_clock <= 89 && repetitions(b) == 0) {
       const Score s = score_from_tt(e.score, ply);
       if (e.bound == LOWER_BOUND) {
         alpha = std::max(alpha, s);
@@ -844,9 +860,11 @@ Score Search_Engine::search_with_memory(const Board& b, int depth, int ply, Move
   }
   if (alpha >= beta) return alpha;
 
-  rt_push(b);
+  // The line's keys in an array, not the map: a node costs no insertion.
+  const bool pushed = line_length < int(sizeof line_keys / sizeof line_keys[0]);
+  if (pushed) line_keys[line_length++] = b.hash;
   const Score r = search(b, depth, ply, pv, alpha, beta, allow_null);
-  rt_pop(b);
+  if (pushed) --line_length;
   tt_update(b, depth, ply, pv, r, alpha, beta);
   if (pv.count > 0) update_history(depth, ply, pv.move[0], r);
   return r;
@@ -856,7 +874,7 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
                             Score beta, bool allow_null) {
   assert(pv.count == 0);
   if (b.half_move_clock == 100) return 0;
-  if (rt_count(b) > 1) return 0;
+  if (repetitions(b) > 1) return 0;
   const Check_Info ci = b.check_info();
   const bool in_check = ci.exact ? ci.checkers != 0 : b.in_check(b.to_move);
 
@@ -908,7 +926,6 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
     if (!b.is_legal(m, ci)) continue;
     Board child = b;
     child.apply_legal(m);
-    __builtin_prefetch(&tt_slot(child.hash));
     if (depth <= 1) prefetch_pawn_entry(child);
     ++legal;
     const bool gives_check = child.in_check(child.to_move);

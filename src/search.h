@@ -130,6 +130,11 @@ class Search_Engine {
 
   // The move being searched at each ply of the current line.
   Move line_moves[MAX_PLY];
+  // The keys of the positions on the line being searched, pushed and
+  // popped by search_with_memory (a null move's child adds one at the same
+  // ply); the repetition map holds the game before the search.
+  hash_t line_keys[2 * MAX_PLY + 2];
+  int line_length = 0;
 
   // Move ordering tables.
   uint64_t history[64][64] = {};
@@ -167,6 +172,8 @@ class Search_Engine {
   void rt_pop(const Board& b);
   int rt_count(const Board& b) const;
   bool is_triple_rep(const Board& b) const;
+  // rt_count of b plus its occurrences on the line being searched.
+  int repetitions(const Board& b) const;
 
   // Time control.
   void set_fixed_time(int ms);
