@@ -285,7 +285,7 @@ hash_t Board::key_after(const Move& m) const {
   }
   // Castling rights as apply takes them away (right r: bit r of `lost`).
   const uint8_t bits = flags.bits();
-  if (bits & 0xCC) {
+  if ((bits & 0xCC) && (kind == KING || kind == ROOK || m.capture == ROOK)) {
     unsigned lost = 0;
     if (kind == KING) lost |= c == WHITE ? 3u : 12u;
     if (kind == ROOK || m.capture == ROOK) {

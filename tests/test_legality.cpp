@@ -180,3 +180,16 @@ TEST(Legality, AgreesWithApplyOnTheSampleGames) {
 TEST(Legality, BulkPerftEqualsAppliedPerft) {
   for (const Board& root : suite_roots()) EXPECT_EQ(perft(root, 3), perft_by_apply(root, 3)) << root.to_fen();
 }
+
+// Moves are equal when from, to and promote agree, whatever the other
+// fields hold.
+TEST(Legality, MoveEqualityReadsFromToAndPromotion) {
+  const Move a(12, 28, WHITE, PAWN);
+  EXPECT_EQ(a, Move(12, 28, BLACK, QUEEN, ROOK, NULL_KIND, true));
+  EXPECT_NE(a, Move(12, 20, WHITE, PAWN));
+  EXPECT_NE(a, Move(13, 28, WHITE, PAWN));
+  EXPECT_NE(Move(52, 60, WHITE, PAWN, NULL_KIND, QUEEN), Move(52, 60, WHITE, PAWN, NULL_KIND, KNIGHT));
+  EXPECT_NE(Move(52, 60, WHITE, PAWN, NULL_KIND, QUEEN), Move(52, 60, WHITE, PAWN));
+  EXPECT_EQ(NULL_MOVE, Move());
+  EXPECT_NE(NULL_MOVE, Move(0, 0, WHITE, PAWN, NULL_KIND, QUEEN));
+}
