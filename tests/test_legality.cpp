@@ -86,6 +86,10 @@ TEST(Legality, TrickyPositions) {
       // Check by a knight and by a pawn: capture only, or the king moves.
       "4k3/8/8/8/8/3n4/8/R3K2R w KQ - 0 1",
       "4k3/8/8/8/8/8/3p4/R3K2R w KQ - 0 1",
+      // A pawn that takes a rook on its corner square, ending a castling
+      // right (the child's key); a rook that leaves its corner.
+      "r3k2r/6P1/8/8/8/8/8/4K3 w kq - 0 1",
+      "r3k2r/1P6/8/8/8/8/8/R3K2R w KQkq - 0 1",
       // Promotions that block a check or take the checker.
       "1r2k3/P7/8/8/8/8/8/1K6 w - - 0 1",
       "4k2r/6P1/8/8/8/8/8/7K w - - 0 1",
