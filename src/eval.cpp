@@ -109,14 +109,7 @@ Score Eval::score() {
 
 namespace {
 
-// Mobility counts bits at every evaluation.  Where the processor has the
-// population-count instruction (tested once at start-up) a copy of the
-// count compiled for it is used; the figures are the same.
-template <bool INSTRUCTION>
-__attribute__((always_inline)) inline int count_bits(bitboard b) {
-  return INSTRUCTION ? __builtin_popcountll(b) : popcount(b);
-}
-
+// Mobility counts bits at every evaluation (see count_bits).
 template <bool INSTRUCTION>
 __attribute__((always_inline)) inline Score mobility_of(const Board& board, Color c) {
   const bitboard own = board.color_to_board(c);
@@ -136,19 +129,9 @@ __attribute__((always_inline)) inline Score mobility_of(const Board& board, Colo
   return Score(m);
 }
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
-__attribute__((target("popcnt"))) Score mobility_by_instruction(const Board& board, Color c) {
+TREVLIN_POPCOUNT_TARGET Score mobility_by_instruction(const Board& board, Color c) {
   return mobility_of<true>(board, c);
 }
-const bool has_popcount_instruction = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt"));
-#else
-Score mobility_by_instruction(const Board& board, Color c) { return mobility_of<true>(board, c); }
-#if defined(__POPCNT__)
-const bool has_popcount_instruction = true;
-#else
-const bool has_popcount_instruction = false;
-#endif
-#endif
 
 }  // namespace
 

@@ -370,72 +370,92 @@ bool Board::is_legal(const Move& m, const Check_Info& ci) const {
   return !(ci.pinned & masks_0[m.from]) || (line_through[ci.king][m.from] & to_bb);
 }
 
+namespace {
+
+template <bool INSTRUCTION>
+__attribute__((always_inline)) inline uint64_t count_bulk(const Board& b, const Check_Info& ci);
+
+TREVLIN_POPCOUNT_TARGET uint64_t count_bulk_by_instruction(const Board& b, const Check_Info& ci) {
+  return count_bulk<true>(b, ci);
+}
+
+}  // namespace
+
 uint64_t Board::count_legal_moves_bulk() const {
   const Check_Info ci = check_info();
   if (!ci.exact) return count_legal_moves();
-  const Color c = to_move, o = invert(c);
-  const bitboard own = side_board(*this, c), enemy = side_board(*this, o);
+  return has_popcount_instruction ? count_bulk_by_instruction(*this, ci) : count_bulk<false>(*this, ci);
+}
+
+namespace {
+
+template <bool INSTRUCTION>
+inline uint64_t count_bulk(const Board& b, const Check_Info& ci) {
+  const Color c = b.to_move, o = invert(c);
+  const bitboard own = side_board(b, c), enemy = side_board(b, o);
   const Coord k = ci.king;
   uint64_t n = 0;
 
   // The king: every destination is tested with the king lifted.
   {
-    Occupancy occ = occupancy_of(*this);
+    Occupancy occ = occupancy_of(b);
     toggle(occ, k);
-    for (bitboard t = king_attacks[k] & ~own & ~kings; t; t = clear_lowest(t))
-      n += !attacked_on(*this, lowest_square(t), o, enemy, occ);
+    for (bitboard t = king_attacks[k] & ~own & ~b.kings; t; t = clear_lowest(t))
+      n += !attacked_on(b, lowest_square(t), o, enemy, occ);
   }
   if (ci.checkers && clear_lowest(ci.checkers)) return n;
 
   // The other pieces may go to these squares (never onto a king): with a
   // checker only to its square or between it and the king.
-  bitboard target = ~own & ~kings;
+  bitboard target = ~own & ~b.kings;
   if (ci.checkers) target &= squares_between[k][lowest_square(ci.checkers)] | ci.checkers;
   const auto pin_line = [&](Coord s) {
     return (ci.pinned & masks_0[s]) ? line_through[k][s] : ~bitboard(0);
   };
 
   const bitboard last_rank = c == WHITE ? RANK_8 : RANK_1;
-  for (bitboard p = pawns & own; p; p = clear_lowest(p)) {
+  for (bitboard p = b.pawns & own; p; p = clear_lowest(p)) {
     const Coord s = lowest_square(p);
-    const bitboard all = pawn_targets(*this, s, c, enemy, true);
+    const bitboard all = pawn_targets(b, s, c, enemy, true);
     // A diagonal step onto an empty square is the en-passant capture: the
     // full test, move by move.
-    const bitboard ep = all & ~occupied & ~(FILE_A << file_of(s));
+    const bitboard ep = all & ~b.occupied & ~(FILE_A << file_of(s));
     const bitboard t = all & ~ep & target & pin_line(s);
-    n += popcount(t) + 3 * popcount(t & last_rank);
+    n += count_bits<INSTRUCTION>(t) + 3 * count_bits<INSTRUCTION>(t & last_rank);
     for (bitboard e = ep; e; e = clear_lowest(e))
-      n += is_legal(Move(s, lowest_square(e), c, PAWN, PAWN, NULL_KIND, true), ci);
+      n += b.is_legal(Move(s, lowest_square(e), c, PAWN, PAWN, NULL_KIND, true), ci);
   }
-  for (bitboard p = knights & own; p; p = clear_lowest(p)) {
+  for (bitboard p = b.knights & own; p; p = clear_lowest(p)) {
     const Coord s = lowest_square(p);
-    if (!(ci.pinned & masks_0[s])) n += popcount(knight_attacks[s] & target);
+    if (!(ci.pinned & masks_0[s])) n += count_bits<INSTRUCTION>(knight_attacks[s] & target);
   }
-  for (bitboard p = (rooks | queens) & own; p; p = clear_lowest(p)) {
+  for (bitboard p = (b.rooks | b.queens) & own; p; p = clear_lowest(p)) {
     const Coord s = lowest_square(p);
-    n += popcount(rook_attacks(s) & target & pin_line(s));
+    n += count_bits<INSTRUCTION>(b.rook_attacks(s) & target & pin_line(s));
   }
-  for (bitboard p = (bishops | queens) & own; p; p = clear_lowest(p)) {
+  for (bitboard p = (b.bishops | b.queens) & own; p; p = clear_lowest(p)) {
     const Coord s = lowest_square(p);
-    n += popcount(bishop_attacks(s) & target & pin_line(s));
+    n += count_bits<INSTRUCTION>(b.bishop_attacks(s) & target & pin_line(s));
   }
 
   // Castling, as the generator lists it, never in check.
   if (!ci.checkers) {
-    const bitboard occ = occupied, own_rooks = rooks & own;
+    const bitboard occ = b.occupied, own_rooks = b.rooks & own;
     const Coord home = c == WHITE ? 4 : 60;
-    const bool rights_k = c == WHITE ? flags.white_can_castle_kingside : flags.black_can_castle_kingside;
+    const bool rights_k = c == WHITE ? b.flags.white_can_castle_kingside : b.flags.black_can_castle_kingside;
     const bool rights_q =
-        c == WHITE ? flags.white_can_castle_queenside : flags.black_can_castle_queenside;
+        c == WHITE ? b.flags.white_can_castle_queenside : b.flags.black_can_castle_queenside;
     const unsigned shift = c == WHITE ? 0 : 56;
     if (k == home) {
       if (rights_k && !(occ & (0x60ULL << shift)) && (own_rooks & masks_0[home + 3]) &&
-          !is_attacked(Coord(home + 1), o) && !is_attacked(Coord(home + 2), o))
+          !b.is_attacked(Coord(home + 1), o) && !b.is_attacked(Coord(home + 2), o))
         ++n;
       if (rights_q && !(occ & (0x0EULL << shift)) && (own_rooks & masks_0[home - 4]) &&
-          !is_attacked(Coord(home - 1), o) && !is_attacked(Coord(home - 2), o))
+          !b.is_attacked(Coord(home - 1), o) && !b.is_attacked(Coord(home - 2), o))
         ++n;
     }
   }
   return n;
 }
+
+}  // namespace
