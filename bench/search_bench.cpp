@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<Search_Engine> engine(new Search_Engine());
   uint64_t total_nodes = 0;
   int64_t total_ms = 0;
-  const std::clock_t cpu0 = std::clock();
+  std::clock_t cpu_ticks = 0;
   for (const Bench_Position& p : positions) {
     engine->reset();
     engine->post = false;
@@ -74,7 +74,9 @@ int main(int argc, char** argv) {
     const Board b = Board::from_fen(p.fen, false);
     Move_Vector pv;
     const int64_t t0 = now_ms();
+    const std::clock_t c0 = std::clock();
     const Score s = engine->compute_pv(b, 256, pv);
+    cpu_ticks += std::clock() - c0;
     const int64_t ms = now_ms() - t0;
     uint64_t n = 0;
     for (uint64_t c : engine->nodes_by_depth) n += c;
@@ -84,7 +86,8 @@ int main(int argc, char** argv) {
                 int(s), (unsigned long long)n, (long long)ms,
                 pv.count ? b.to_calg(pv.move[0]).c_str() : "-");
   }
-  const double cpu_ms = 1000.0 * double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  // (Like the time above, only the searches: not the clearing of the tables.)
+  const double cpu_ms = 1000.0 * double(cpu_ticks) / CLOCKS_PER_SEC;
   std::printf("Bench: %llu\n", (unsigned long long)total_nodes);
   if (check) {
     if (total_nodes == expected) return 0;
