@@ -66,6 +66,19 @@ class Eval {
   void count_pieces();
 };
 
+// The pawn table's key of b (Eval::pawn_key), and a prefetch of its slot
+// in table t for an evaluation that is coming.
+hash_t pawn_key_of(const Board& b);
+inline void prefetch_pawn_entry(const Pawn_Table& t, const Board& b) {
+  __builtin_prefetch(&t.entries[pawn_key_of(b) & t.mask]);
+}
+// The pawn table's key of the board after a legal move m, worked out
+// without making the move, and the prefetch of that slot.
+hash_t pawn_key_after(const Board& b, const Move& m);
+inline void prefetch_pawn_entry_after(const Pawn_Table& t, const Board& b, const Move& m) {
+  __builtin_prefetch(&t.entries[pawn_key_after(b, m) & t.mask]);
+}
+
 // The EVAL command: prints the static evaluation of b, from the side to
 // move's point of view, as a bare integer and a newline.
 bool cmd_eval(const Board& b);

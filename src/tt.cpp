@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform.h"
+
 namespace {
 
 // Slots are zero-filled on allocation: both words 0 is an empty slot (key
@@ -12,6 +14,9 @@ Slot* allocate_slots(uint64_t entries) {
   if (entries == 0 || (entries & (entries - 1)) != 0) throw std::bad_alloc();
   void* p = std::calloc(size_t(entries), sizeof(Slot));
   if (!p) throw std::bad_alloc();
+  // Probed at random all over: fewer address-translation misses with
+  // large pages, where the system has them.
+  advise_large_pages(p, size_t(entries) * sizeof(Slot));
   return static_cast<Slot*>(p);
 }
 
