@@ -9,7 +9,7 @@
 #   share/games/plugins/xboard/trevlin.eng   the plugin file: xboard scans this
 #                                            folder and lists the engine
 #   share/games/plugins/logos/trevlin.png    the logo xboard shows beside it
-#   share/doc/trevlin/copyright
+#   share/doc/trevlin/copyright, changelog.gz
 #
 # `cpack -G DEB` in the build folder (`./build.sh package`) makes
 # trevlin_<version>_<arch>.deb of the same files under /usr.
@@ -17,24 +17,30 @@
 set(TREVLIN_MAINTAINER "Trevlin developers <trevlin@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 
-# Manual pages are installed compressed, as Debian does it; -n keeps the
-# file's name and date out, so the same page gives the same bytes.
+# The manual page and the changelog are installed compressed, as Debian does
+# it; -n keeps the file's name and date out, so the same text gives the same
+# bytes.
 find_program(GZIP_PROGRAM gzip REQUIRED)
-set(TREVLIN_MAN_GZ ${CMAKE_BINARY_DIR}/trevlin.6.gz)
-add_custom_command(OUTPUT ${TREVLIN_MAN_GZ}
-                   COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_SOURCE_DIR}/doc/trevlin.6
-                           > ${TREVLIN_MAN_GZ}
-                   DEPENDS ${CMAKE_SOURCE_DIR}/doc/trevlin.6
-                   COMMENT "Compressing the manual page")
-add_custom_target(trevlin_man ALL DEPENDS ${TREVLIN_MAN_GZ})
+set(TREVLIN_GZIPPED)
+foreach(source doc/trevlin.6 packaging/changelog)
+  get_filename_component(name ${source} NAME)
+  set(target ${CMAKE_BINARY_DIR}/${name}.gz)
+  add_custom_command(OUTPUT ${target}
+                     COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_SOURCE_DIR}/${source} > ${target}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/${source}
+                     COMMENT "Compressing ${source}")
+  list(APPEND TREVLIN_GZIPPED ${target})
+endforeach()
+add_custom_target(trevlin_gzipped ALL DEPENDS ${TREVLIN_GZIPPED})
 
 install(TARGETS trevlin RUNTIME DESTINATION games)
-install(FILES ${TREVLIN_MAN_GZ} DESTINATION share/man/man6)
+install(FILES ${CMAKE_BINARY_DIR}/trevlin.6.gz DESTINATION share/man/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/trevlin.eng
         DESTINATION share/games/plugins/xboard)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/trevlin.png
         DESTINATION share/games/plugins/logos)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/trevlin)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+        DESTINATION share/doc/trevlin)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME trevlin)

@@ -1,7 +1,8 @@
 """Command-line flags: --help and --version answer without reading any input
 and exit 0, anything else is a usage error with status 2, and no arguments
 start the engine as before.  The manual page lists the same console commands
-as HELP and the same flags as --help, and renders without warnings."""
+as HELP and the same flags as --help, and renders without warnings; it and
+the package's changelog carry the program's version."""
 import os
 import re
 import shutil
@@ -10,8 +11,9 @@ import sys
 
 from driver import Failures, run_batch
 
-MAN_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "doc",
-                        "trevlin.6")
+TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+MAN_PAGE = os.path.join(TOP, "doc", "trevlin.6")
+CHANGELOG = os.path.join(TOP, "packaging", "changelog")
 
 
 def run(binary, args, stdin="open"):
@@ -130,6 +132,9 @@ def main():
         f.check(flag in options, "manual page OPTIONS lacks %s" % flag)
     th = re.search(r'^\.TH .*"Trevlin ([0-9.]+)"', text, re.M)
     f.equal(th.group(1) if th else None, version, "manual page version")
+    with open(CHANGELOG, encoding="utf-8") as changelog:
+        top = re.match(r"trevlin \(([0-9.]+)\)", changelog.readline())
+    f.equal(top.group(1) if top else None, version, "version of the package's changelog")
     if shutil.which("groff"):
         p = subprocess.run(["groff", "-ww", "-man", "-Tutf8", "-z", MAN_PAGE],
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
