@@ -8,7 +8,7 @@
 #   ./build.sh windows the 32-bit Windows console program, cross-built with
 #                      MinGW-w64 (build-win32/trevlin.exe)
 #   ./build.sh package the Debian package trevlin_<version>_<arch>.deb, made
-#                      by CPack from a release build in build-package/
+#                      by CPack from the release build in build/
 #
 # Missing Debian packages are installed with apt-get when run as root;
 # otherwise the script names them and stops.
@@ -75,11 +75,11 @@ case "$mode" in
   package)
     # dpkg-shlibdeps (dpkg-dev) and file find the package's dependencies.
     ensure_packages dpkg-dev file
-    build build-package -DCMAKE_BUILD_TYPE=Release -DTREVLIN_TESTS=OFF
-    rm -f build-package/trevlin_*.deb
-    (cd build-package && cpack -G DEB >/dev/null)
-    deb=$(cd build-package && ls trevlin_*.deb)
-    mv "build-package/$deb" .
+    build build -DCMAKE_BUILD_TYPE=Release
+    rm -f build/trevlin_*.deb
+    (cd build && cpack -G DEB >/dev/null)
+    deb=$(cd build && ls trevlin_*.deb)
+    mv "build/$deb" .
     echo "built $deb"
     ;;
   *)
