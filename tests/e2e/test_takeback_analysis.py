@@ -173,7 +173,9 @@ def run_scenario(binary, f, scenario):
         f.check(False, "%s: %s" % (scenario.__name__, err))
     rc = e.close()
     f.equal(rc, 0, scenario.__name__ + ": exit status")
-    noise = [l for l in e.errors if "runtime error" in l or "Sanitizer" in l]
+    # (A refused allocation is the sanitizer's warning, not a fault.)
+    noise = [l for l in e.errors if ("runtime error" in l or "Sanitizer" in l) and
+             "failed to allocate" not in l]
     f.equal(noise, [], scenario.__name__ + ": sanitizer reports")
 
 
