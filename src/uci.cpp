@@ -16,7 +16,9 @@ namespace Uci {
 
 namespace {
 
-const int64_t DEFAULT_MOVE_OVERHEAD = 50;
+// An adapter between the interface and the engine (polyglot) adds tens of
+// milliseconds to every move.
+const int64_t DEFAULT_MOVE_OVERHEAD = 100;
 const int64_t MAX_MOVE_OVERHEAD = 5000;
 const int64_t MAX_HASH_MB = 1 << 20;
 
@@ -335,17 +337,22 @@ bool execute(const std::string& line) {
 }  // namespace
 
 Allotment allot_time(int64_t left, int64_t increment, int moves_to_go, int64_t overhead) {
-  // What the interface's clock shows less what the move's transport takes.
-  const int64_t usable = std::max<int64_t>(left - overhead, 0);
-  const int moves = moves_to_go > 0 ? std::min(moves_to_go, 40) : 30;
-  // Never more than a share of the clock on one move: all but a fifth on
-  // the last move of a control, half otherwise.
-  const int64_t cap = moves == 1 ? usable * 4 / 5 : usable / 2;
+  left = std::max<int64_t>(left, 0);
+  increment = std::max<int64_t>(increment, 0);
+  // Without a move count the control is played as if 30 moves remained.
+  const int moves = moves_to_go > 0 ? std::min(moves_to_go, 50) : 30;
+  // Every move costs the overhead on the interface's clock and brings the
+  // increment back; one move more than remain is planned for, so that the
+  // clock never runs dry before the control.
+  const int64_t target = left / (moves + 1) + increment * 3 / 4 - overhead;
+  // The most one move may take: three quarters of the clock on the last
+  // move of a control, a third otherwise; less the overhead.
+  const int64_t cap = (moves == 1 ? left * 3 / 4 : left / 3) - overhead;
   Allotment a;
-  a.soft = usable / moves + (std::min(increment, usable) * 3) / 4;
-  a.hard = std::min(a.soft * 4, cap);
-  a.soft = std::min(a.soft, a.hard);
-  a.hard = std::max<int64_t>(a.hard, 1);
+  a.hard = std::max<int64_t>(1, std::min(std::max<int64_t>(target, 1) * 3, cap));
+  // No new iteration after six tenths of the target: the next one would
+  // take longer than what is left of it.
+  a.soft = std::max<int64_t>(0, std::min(target * 6 / 10, a.hard));
   return a;
 }
 

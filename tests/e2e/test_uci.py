@@ -21,7 +21,7 @@ OPTIONS = [
     "option name Hash type spin default 32 min 1 max 1048576",
     "option name Clear Hash type button",
     "option name Ponder type check default false",
-    "option name Move Overhead type spin default 50 min 0 max 5000",
+    "option name Move Overhead type spin default 100 min 0 max 5000",
 ]
 # After 1.e4 e5 2.Qh5 Nc6 3.Bc4 Nf6 White mates with Qxf7.
 SCHOLAR = "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6"
