@@ -357,6 +357,9 @@ Allotment allot_time(int64_t left, int64_t increment, int moves_to_go, int64_t o
 }
 
 void main_loop() {
+  // An interface on the other end of a pipe: the protocol's pending-input
+  // test (on Windows it differs from the console's).
+  Session::xboard_mode = true;
   Session::output_mode = UCI_OUTPUT;
   Session::quiet = 1;
   Session::prompt.clear();
