@@ -63,7 +63,10 @@ bool handle_help(const string_vector&) {
 
 bool handle_setboard(const string_vector& tokens) {
   if (!has_arguments(tokens, 1)) return true;
-  const string_vector fields(tokens.begin() + 1, tokens.end());
+  // A FEN typed in quotes is one argument: its fields are split at blanks.
+  string_vector fields;
+  for (size_t i = 1; i < tokens.size(); ++i)
+    for (const std::string& field : tokenize(tokens[i])) fields.push_back(field);
   try {
     Board b = Board::from_fen_checked(fields, false);
     Session::board = b;

@@ -1,8 +1,11 @@
 #include "tools.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <vector>
 
 #include "gentables.h"
 #include "search.h"
@@ -55,17 +58,102 @@ const char* unsearchable(const Board& b) {
   return nullptr;
 }
 
-// The best-move test of one record: a one-second search from a reset engine.
-void best_move_test(const Board& position, const std::string& fen, const std::string& san) {
-  Move expected;
-  try {
-    expected = position.from_san(san);
-  } catch (const std::string&) {
-    std::printf("Error (bm move is not a legal move of the position): %s\n", san.c_str());
-    return;
+// A token shaped like a SAN move (the moves after the first of a bm or am
+// operation); other tokens start the next operation.  The comment opcodes
+// c2 to c7 are pawn moves by their shape, so a comment after a bm or am
+// must come first.
+bool looks_like_san(const std::string& token) {
+  size_t n = token.size();
+  while (n > 0 && (token[n - 1] == '!' || token[n - 1] == '?')) --n;
+  if (n > 0 && (token[n - 1] == '+' || token[n - 1] == '#')) --n;
+  const std::string s = token.substr(0, n);
+  if (s == "O-O" || s == "O-O-O" || s == "0-0" || s == "0-0-0") return true;
+  auto is_file = [](char c) { return c >= 'a' && c <= 'h'; };
+  auto is_rank = [](char c) { return c >= '1' && c <= '8'; };
+  auto one_of = [](char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; };
+  if (n == 0) return false;
+  size_t i = 0;
+  if (one_of(s[0], "KQRBN")) {
+    // Piece, then [file][rank][x] and the destination square.
+    if (n < 3 || !is_file(s[n - 2]) || !is_rank(s[n - 1])) return false;
+    i = 1;
+    if (i < n - 2 && is_file(s[i])) ++i;
+    if (i < n - 2 && is_rank(s[i])) ++i;
+    if (i < n - 2 && s[i] == 'x') ++i;
+    return i == n - 2;
   }
-  const std::string written = position.to_san(expected);
-  std::printf("Trying %s bm %s\n", fen.c_str(), written.c_str());
+  // Pawn: file, [x file], rank, [=] [promotion piece].
+  if (!is_file(s[i++])) return false;
+  if (i < n && s[i] == 'x') {
+    if (++i >= n || !is_file(s[i++])) return false;
+  }
+  if (i >= n || !is_rank(s[i++])) return false;
+  if (i < n && s[i] == '=') {
+    if (++i >= n || !one_of(s[i], "QRBNqrbn")) return false;
+  }
+  if (i < n && one_of(s[i], "QRBNqrbn")) ++i;
+  return i == n;
+}
+
+// An opcode that ends the skipping of an unknown operation's operands.
+bool known_opcode(const std::string& token) {
+  return token == "bm" || token == "am" ||
+         (token.size() == 2 && token[0] == 'D' && token[1] >= '0' && token[1] <= '9');
+}
+
+// One operation of an EPD record: its opcode and operand tokens.
+struct Operation {
+  std::string opcode;
+  string_vector operands;
+};
+
+// The record's operations from token `first` on.  A D<digit> operation takes
+// one operand, bm and am one move and then every token shaped like a move,
+// an unknown opcode everything up to the next bm, am or D<digit>.
+std::vector<Operation> read_operations(const string_vector& tokens, size_t first) {
+  std::vector<Operation> ops;
+  for (size_t i = first; i < tokens.size();) {
+    Operation op{tokens[i++], {}};
+    if (op.opcode[0] == 'D') {
+      if (i < tokens.size()) op.operands.push_back(tokens[i++]);
+    } else if (op.opcode == "bm" || op.opcode == "am") {
+      if (i < tokens.size()) op.operands.push_back(tokens[i++]);
+      while (i < tokens.size() && looks_like_san(tokens[i])) op.operands.push_back(tokens[i++]);
+    } else {
+      while (i < tokens.size() && !known_opcode(tokens[i])) ++i;
+      continue;
+    }
+    ops.push_back(op);
+  }
+  return ops;
+}
+
+// The move test of one record: a one-second search from a reset engine; it
+// passes when the engine's move is one of the best moves (if any are given)
+// and none of the moves to avoid.
+void move_test(const Board& position, const std::string& fen, const std::vector<Operation>& ops) {
+  std::vector<Move> best, avoid;
+  std::string wanted, avoided;
+  for (const Operation& op : ops) {
+    if (op.opcode != "bm" && op.opcode != "am") continue;
+    for (const std::string& san : op.operands) {
+      Move m;
+      try {
+        m = position.from_san(san);
+      } catch (const std::string&) {
+        std::printf("Error (%s move is not a legal move of the position): %s\n", op.opcode.c_str(),
+                    san.c_str());
+        return;
+      }
+      const bool is_best = op.opcode == "bm";
+      (is_best ? best : avoid).push_back(m);
+      (is_best ? wanted : avoided) += " " + position.to_san(m);
+    }
+  }
+  std::string text = fen;
+  if (!best.empty()) text += " bm" + wanted;
+  if (!avoid.empty()) text += " am" + avoided;
+  std::printf("Trying %s\n", text.c_str());
   Search_Engine& engine = Session::engine;
   engine.reset();
   engine.set_fixed_time(1000);
@@ -76,8 +164,11 @@ void best_move_test(const Board& position, const std::string& fen, const std::st
   engine.compute_pv(position, 100, pv);
   Session::search_polls_input = true;
   Session::running = false;
-  const bool pass = pv.count > 0 && pv[0] == expected;
-  std::printf("%s%s bm %s\n\n", pass ? "PASS: " : "FAIL: ", fen.c_str(), written.c_str());
+  auto among = [&](const std::vector<Move>& moves) {
+    return pv.count > 0 && std::find(moves.begin(), moves.end(), pv[0]) != moves.end();
+  };
+  const bool pass = pv.count > 0 && (best.empty() || among(best)) && !among(avoid);
+  std::printf("%s%s\n\n", pass ? "PASS: " : "FAIL: ", text.c_str());
 }
 
 }  // namespace
@@ -97,41 +188,44 @@ bool epd_test(const string_vector& tokens) {
     std::printf("Error (illegal position): %s\n", fen.c_str());
     return true;
   }
-  for (size_t i = 5; i < tokens.size();) {
-    const std::string& op = tokens[i++];
-    if (op[0] == 'D') {
-      if (op.size() != 2 || op[1] < '0' || op[1] > '9') {
+  // The operations are read in any order; every bm and am of the record make
+  // one move test, run where the first of them stands.
+  const std::vector<Operation> ops = read_operations(tokens, 5);
+  bool move_tested = false;
+  for (const Operation& op : ops) {
+    if (op.opcode[0] == 'D') {
+      if (op.opcode.size() != 2 || op.opcode[1] < '0' || op.opcode[1] > '9') {
         std::printf("Bad format in D<digit> opcode\n");
         return true;
       }
-      if (i >= tokens.size()) {
-        std::printf("Error (missing operand): %s\n", op.c_str());
+      if (op.operands.empty()) {
+        std::printf("Error (missing operand): %s\n", op.opcode.c_str());
         return true;
       }
-      const std::string& operand = tokens[i++];
+      const std::string& operand = op.operands[0];
       if (!all_digits(operand)) {
         std::printf("Bad operand in D<digit> opcode\n");
         return true;
       }
       const uint64_t expected = std::strtoull(operand.c_str(), nullptr, 10);
-      const int depth = op[1] - '0';
+      const int depth = op.opcode[1] - '0';
       const uint64_t n = perft(position, depth);
       std::printf("%s %llu\n", n == expected ? "PASS" : "FAIL", (unsigned long long)n);
       if (n != expected) std::printf("Position %s fails at depth %i.\n", fen.c_str(), depth);
-    } else if (op == "bm") {
-      if (i >= tokens.size()) {
-        std::printf("Error (missing operand): %s\n", op.c_str());
+    } else {  // bm or am
+      if (op.operands.empty()) {
+        std::printf("Error (missing operand): %s\n", op.opcode.c_str());
         return true;
       }
+      if (move_tested) continue;
+      move_tested = true;
       // The engine is reset before the search, so the game's repetitions
       // play no part here: only a position without a move is refused.
       if (position.count_legal_moves() == 0) {
         std::printf("Error (the game is over): %s\n", fen.c_str());
         return true;
       }
-      best_move_test(position, fen, tokens[i++]);
-    } else {
-      break;
+      move_test(position, fen, ops);
     }
   }
   return true;

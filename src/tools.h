@@ -15,8 +15,9 @@ uint64_t perft(const Board& b, int depth);
 // Prints nothing for a depth below 1.
 void divide(const Board& b, int depth);
 
-// EPD: perft (D<digit> count) and best-move (bm SAN) tests of one record;
-// the tokens include the command word.
+// EPD: perft (D<digit> count) and move tests (bm: best moves, am: moves to
+// avoid, SAN) of one record, its operations in any order, unknown opcodes
+// skipped; the tokens include the command word.
 bool epd_test(const string_vector& tokens);
 
 // BENCH [depth]: a fixed-depth search of the game position.

@@ -25,10 +25,18 @@ def main():
         ("epd %s D12 4;" % START, ["Bad format in D<digit> opcode"]),
         ("epd %s Dx 4;" % START, ["Bad format in D<digit> opcode"]),
         ("epd %s D1 20; D2 4x; D3 8902;" % START, ["PASS 20", "Bad operand in D<digit> opcode"]),
-        ("epd %s id \"start\"; D1 20;" % START, []),
+        # Unknown opcodes are skipped with their operands, wherever they stand.
+        ("epd %s id \"start\"; D1 20;" % START, ["PASS 20"]),
         ("epd %s c0 \"a comment\"" % START, []),
+        ("epd %s D1 20; acd 12; pv e4 e5 Nf3; c0 \"D2 4 bm\"; D2 400;" % START,
+         ["PASS 20", "PASS 400"]),
         ("epd %s D1" % START, ["Error (missing operand): D1"]),
         ("epd %s bm" % START, ["Error (missing operand): bm"]),
+        ("epd %s id \"x\"; am" % START, ["Error (missing operand): am"]),
+        # A move that is not legal, among several, or to avoid: no search.
+        ("epd %s bm e4 Qxh7; D1 20;" % START,
+         ["Error (bm move is not a legal move of the position): Qxh7", "PASS 20"]),
+        ("epd %s am Qxh7;" % START, ["Error (am move is not a legal move of the position): Qxh7"]),
         ("epd rnbqkbnr/pppppppp w", ["Error (an EPD record needs four FEN fields): rnbqkbnr/pppppppp"]),
         ("epd", ["Error (an EPD record needs four FEN fields): "]),
         ("epd 8/8/8/8/8/8/8/8 w - - D1 0", ["Error (illegal position): 8/8/8/8/8/8/8/8 w - -"]),
@@ -54,6 +62,21 @@ def main():
             "bm: one second per move left in force\n" + out)
     verdict = lines.index("PASS: %s bm Ra8#" % fen) if "PASS: %s bm Ra8#" % fen in lines else -1
     f.check(verdict >= 0 and lines[verdict + 1] == "", "bm: an empty line follows the verdict")
+
+    # The operations in any order, several best moves, a move to avoid: one
+    # search per record, which passes on any best move that is not avoided.
+    records = [
+        ("am Ra7; bm Rb1 Ra8#; id \"any order\";", "bm Rb1 Ra8# am Ra7", "PASS"),
+        ("id \"avoid the mate\"; am Ra8#;", "am Ra8#", "FAIL"),
+        ("am Rb1 Kf1;", "am Rb1 Kf1", "PASS"),
+        ("bm Rb1 Kf1; c0 \"not the mate\";", "bm Rb1 Kf1", "FAIL"),
+    ]
+    out, _, _ = run_batch(binary, ["epd %s %s" % (fen, r) for r, _, _ in records])
+    lines = out.splitlines()
+    f.equal([l for l in lines if l.startswith("Trying ")],
+            ["Trying %s %s" % (fen, t) for _, t, _ in records], "move tests: one search each")
+    f.equal([l for l in lines if l.startswith(("PASS", "FAIL"))],
+            ["%s: %s %s" % (v, fen, t) for _, t, v in records], "move tests: verdicts")
 
     # A bm text that is not a move of the position is reported; the session
     # goes on.

@@ -15,7 +15,10 @@ When the engine ends, one JSON object is written to STATUS_FILE:
   signal_name, quit_seen (the GUI sent "quit" before the engine ended),
   gui_signals (the signals the GUI sent us; each was passed on),
   stdin_closed (the GUI closed its end before the engine ended),
-  lines_in (lines the GUI sent).
+  lines_in (lines the GUI sent),
+  setoptions (the UCI "setoption" lines the GUI sent, in order: an adapter
+  such as polyglot is the GUI of a UCI engine, so this shows which options
+  really reached the engine).
 """
 
 import json
@@ -33,7 +36,7 @@ def main():
     status_path = sys.argv[1]
     argv = sys.argv[2:]
     state = {"quit_seen": False, "gui_signals": [], "stdin_closed": False,
-             "lines_in": 0}
+             "lines_in": 0, "setoptions": []}
     started = time.time()
     try:
         child = subprocess.Popen(argv, stdin=subprocess.PIPE, bufsize=0)
@@ -63,8 +66,13 @@ def main():
                     state["stdin_closed"] = child.poll() is None
                     break
                 state["lines_in"] += 1
-                if line.split()[:1] == [b"quit"]:
+                first = line.split()[:1]
+                if first == [b"quit"]:
                     state["quit_seen"] = True
+                elif first == [b"setoption"] and \
+                        len(state["setoptions"]) < 1000:
+                    state["setoptions"].append(
+                        line.decode("utf-8", "replace").strip())
                 try:
                     child.stdin.write(line)
                 except (BrokenPipeError, OSError):

@@ -25,8 +25,13 @@ writes are checked as well: complaints about the GUI's commands ("Error",
 "Illegal move", "Unrecognized command"), program failures and text whose
 first word the GUI acts on but which is not well formed.
 
-Exit status: 0 when the engine under test had no fault and every game
-finished; 1 otherwise; 2 when the match could not be run at all.
+A UCI peer must have received the options asked for (for stockfish,
+UCI_LimitStrength and UCI_Elo: the engine wrapper records every "setoption"
+line polyglot sends it); a run where it did not is a harness fault.
+
+Exit status: 0 when the engine under test had no fault, every game
+finished and the harness had no fault; 1 otherwise; 2 when the match could
+not be run at all.
 """
 
 import argparse
@@ -48,17 +53,40 @@ WRAP = os.path.join(HERE, "engine_wrap.py")
 GAMES_DIR = "/usr/games"
 
 # Peer engines from the distribution: command, and for UCI engines the
-# options xboard hands to the adapter.
+# options xboard hands to the adapter and the "setoption" values the engine
+# itself must have received (checked from the wrapper's record; a run where
+# one is missing is a fault of the harness, not a game of the strength
+# asked for).  Every peer plays on equal terms with the engine: no opening
+# book, no learning file, no pondering (xboard sends "easy"); the openings
+# come from the harness's position file.
 PEERS = {
-    "fairymax": {"cmd": ["fairymax"]},
-    "hoichess": {"cmd": ["hoichess"]},
-    "phalanx": {"cmd": ["phalanx", "-x+", "-l-"]},
+    # No book and no learning file; its persistent hash is read only for
+    # analysis of variants saved so.  Debian's fairymax 5.0b answers a
+    # command it does not know ("computer", which xboard sends before every
+    # game) with a crash in about a third of its starts, by where the
+    # address space is laid out; with a fixed layout it does not.
+    "fairymax": {"cmd": ["fairymax"], "fixed_layout": True},
+    # hoichess opens its book from its start-up file (hoichess.rc): skip the
+    # file and keep its table sizes.
+    "hoichess": {"cmd": ["hoichess", "--norc",
+                         "--initcmd", "hash size 32M",
+                         "--initcmd", "pawnhash size 4M",
+                         "--initcmd", "evalcache size 4M"]},
+    # phalanx: book and learning file are on by default.
+    "phalanx": {"cmd": ["phalanx", "-x+", "-l-", "-b-"]},
     # sjeng reads only the minutes of "level 40 0:20 0" and then plays
-    # at depth 2: give it whole minutes (40/1:00, 1:00+1).
-    "sjeng": {"cmd": ["sjeng"], "whole_minutes": True},
+    # at depth 2: give it whole minutes (40/1:00, 1:00+1).  Its book and
+    # learning defaults are not checked.
+    "sjeng": {"cmd": ["sjeng"], "whole_minutes": True,
+              "unchecked": "its book and learning defaults are not checked"},
+    # polyglot takes on/off options as 1 or 0 and hands them on to the
+    # engine as true or false.  (The hash size follows xboard's "memory",
+    # as for every engine that takes it.)
     "stockfish": {"cmd": ["stockfish"], "uci": True,
-                  "options": "UCI_LimitStrength=true,UCI_Elo={elo},"
-                             "Move Overhead=100,Threads=1,Hash=16"},
+                  "options": "UCI_LimitStrength=1,UCI_Elo={elo},"
+                             "Move Overhead=100,Threads=1",
+                  "expect": {"UCI_LimitStrength": "true",
+                             "UCI_Elo": "{elo}"}},
 }
 
 
@@ -207,6 +235,25 @@ def engine_command(name, elo):
     return shlex.split(name), False, ""
 
 
+def expected_options(name, elo):
+    """{UCI option name: value} the engine must receive, for a peer name."""
+    return {k: v.format(elo=elo)
+            for k, v in PEERS.get(name, {}).get("expect", {}).items()}
+
+
+SETOPTION = re.compile(r"setoption\s+name\s+(.*?)(?:\s+value\s+(.*?))?\s*\Z")
+
+
+def received_options(lines):
+    """{name: value} of the last "setoption" line for each option."""
+    got = {}
+    for line in lines:
+        m = SETOPTION.match(line)
+        if m:
+            got[m.group(1)] = m.group(2)
+    return got
+
+
 # ---------------------------------------------------------------- one run
 
 def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
@@ -226,6 +273,8 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
     env["PATH"] = GAMES_DIR + os.pathsep + env.get("PATH", "/usr/bin:/bin")
     env.pop("XAUTHORITY", None)
     result = Run_Result(work, games)
+    result.expect = {"first": expected_options(first, elo),
+                     "second": expected_options(second, elo)}
 
     engines = []
     for which, name in (("first", first), ("second", second)):
@@ -235,6 +284,9 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
             raise RuntimeError("cannot start %s engine: %r not found or not "
                                "executable" % (which, argv[0]))
         argv[0] = prog
+        if PEERS.get(name, {}).get("fixed_layout") and shutil.which(
+                "setarch", path=env["PATH"]):
+            argv = ["setarch", "-R"] + argv
         edir = os.path.join(work, which)
         os.makedirs(edir, exist_ok=True)
         status = os.path.join(work, which + ".status")
@@ -412,6 +464,10 @@ class Run_Result:
         self.suspect = {"first": [], "second": []}
         self.chatter = {"first": {}, "second": {}}
         self.gui_notes = []
+        # UCI options each engine must have received, and the runs' faults
+        # of the harness itself (a peer not set up as asked).
+        self.expect = {"first": {}, "second": {}}
+        self.harness = []
         self.min_clock = {"first": None, "second": None}
         self.names = {"first": None, "second": None}
         self.ends = []   # (result, reason) of each game, from the log
@@ -431,6 +487,7 @@ class Run_Result:
                 self.gui_notes += ["xboard: " + l.rstrip() for l in f
                                    if l.strip() and "final score" not in l]
         self.read_status()
+        self.check_options()
         self.read_debug()
         self.read_pgn()
         self.judge()
@@ -445,6 +502,25 @@ class Run_Result:
                             self.status[which].append(json.loads(line))
                         except ValueError:
                             pass
+
+    def check_options(self):
+        """Every start of an engine must have received the options asked
+        for; otherwise the run is a fault of the harness."""
+        for which in ("first", "second"):
+            want = self.expect[which]
+            if not want:
+                continue
+            starts = self.status[which] or [{}]
+            for st in starts:
+                got = received_options(st.get("setoptions") or [])
+                for name, value in want.items():
+                    if got.get(name) != value:
+                        self.harness.append(
+                            "%s engine did not receive \"setoption name %s "
+                            "value %s\" (%s)" % (
+                                which, name, value,
+                                "last value %s" % got[name] if name in got
+                                else "never set"))
 
     def read_debug(self):
         path = os.path.join(self.work, "debug.log")
@@ -730,6 +806,9 @@ def summary(result, first_label, second_label, tc, verbose=True):
         out.append("  the run was stopped at its time bound")
     if result.start_failed:
         out.append("  an engine could not be started")
+    if result.harness:
+        out.append("harness faults (the games do not count):")
+        out += ["  " + x for x in result.harness]
     for which, label in (("first", first_label), ("second", second_label)):
         f = result.faults(which)
         if f:
@@ -811,7 +890,7 @@ def main():
         return 2
     label = os.path.basename(a.engine) + (" (UCI)" if a.uci else "")
     print(summary(result, label, a.peer.split()[0], tc, verbose=not a.quiet))
-    bad = result.faults("first") or result.unfinished()
+    bad = result.faults("first") or result.unfinished() or result.harness
     if bad:
         print("FAILED; logs in", work)
         return 1
