@@ -709,7 +709,8 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
       best = v;
     }
   }
-  if (pv.count > 0) tt_store_root(b, pv.move[0], best, depth);
+  // (The best of some moves only is no entry for the position.)
+  if (pv.count > 0 && !restricted) tt_store_root(b, pv.move[0], best, depth);
   return best;
 }
 

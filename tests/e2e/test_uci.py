@@ -114,6 +114,9 @@ def limits(f, e):
     f.check(counts and max(counts) <= 20000 + 2048, "go nodes: %s" % counts[-1:])
     got = search(e, "position startpos", "go depth 5 searchmoves a2a3 h2h4")
     f.check(got[-1].split()[1] in ("a2a3", "h2h4"), "searchmoves: %r" % got[-1])
+    # The restricted result is no answer for the whole position.
+    got = search(e, "position startpos", "go depth 5")
+    f.check(got[-1].split()[1] not in ("a2a3", "h2h4"), "all moves again: %r" % got[-1])
     t0 = time.monotonic()
     got = search(e, "position startpos", "go movetime 300")
     f.check(time.monotonic() - t0 < 5, "go movetime ends")
