@@ -20,10 +20,11 @@ enum class Command : int {
   ACCEPTED, ANALYZE, BK, COMPUTER, DRAW, EASY, EDIT, HARD, HINT, ICS, NAME, NOPOST, OTIM,
   PAUSE, PING, POST, PROTOVER, QMARK, RANDOM, RATING, REJECTED, REMOVE, RESULT, RESUME,
   USERMOVE, VARIANT, XBOARD,
-  THREADS, CORES
+  CORES, DOT, EXIT, MEMORY, UNDO,
+  THREADS
 };
 
-const int COMMAND_COUNT = 62;
+const int COMMAND_COUNT = 66;
 
 // 0 = user command (listed by HELP), 1 = developer tool, 2 = statistics
 // generator, 3 = XBoard protocol command.

@@ -60,6 +60,10 @@ void Thread_Pool::start(const Board& b, bool fresh_tables) {
   for (size_t i = 0; i < helpers.size(); ++i) {
     Search_Engine* h = helpers[i].get();
     const int index = int(i) + 1;
+    // A search of only some root moves (UCI searchmoves) is that for every
+    // thread.
+    h->limited = main.limited;
+    h->limits = main.limits;
     try {
       h->rt = main.rt;
       threads.emplace_back(

@@ -91,10 +91,15 @@ void Search_Engine::check_for_interrupt() {
     return;
   }
   const int64_t now = now_ms();
-  if ((deadline > 0 && now >= deadline) ||
-      (Session::search_polls_input && input_available(fileno(stdin)))) {
+  if ((deadline > 0 && now >= deadline) || input_interrupts() ||
+      (limited && limits.nodes > 0 && search_nodes() >= limits.nodes)) {
     interrupted = true;
     throw 1;
   }
+}
+
+bool Search_Engine::input_interrupts() {
+  if (input_hook) return input_hook();
+  return Session::search_polls_input && input_available(fileno(stdin));
 }
 

@@ -24,7 +24,7 @@ Slot* allocate_slots(uint64_t entries) {
 
 Transposition_Table::Transposition_Table(uint64_t entries) {
   static_assert(std::atomic<uint64_t>::is_always_lock_free, "slots are read and written lock-free");
-  static_assert(sizeof(Slot) == 16, "a slot is two words");
+  static_assert(sizeof(Slot) == SLOT_BYTES, "a slot is two words");
   slots = allocate_slots<Slot>(entries);
   mask = entries - 1;
 }

@@ -37,7 +37,10 @@ class Transposition_Table {
   Transposition_Table(const Transposition_Table&) = delete;
   Transposition_Table& operator=(const Transposition_Table&) = delete;
 
+  // Bytes a slot takes.
+  static const uint64_t SLOT_BYTES = 16;
   uint64_t size() const { return mask + 1; }
+  uint64_t bytes() const { return size() * SLOT_BYTES; }
   // A new, empty table of the given number of entries (a power of two).
   // Throws std::bad_alloc and keeps the old table when there is no memory.
   // No search may run meanwhile.

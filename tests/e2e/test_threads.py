@@ -88,6 +88,54 @@ def quit_while_pondering(f, e):
     f.check(time.monotonic() - t0 < 5, "quit ends the ponder search at once")
 
 
+def uci_with_four_threads(f, e):
+    e.send("uci")
+    got = e.read_until(lambda l: l == "uciok")
+    f.check("option name Threads type spin default 1 min 1 max 64" in got, "the Threads option")
+
+    def ready():
+        e.send("isready")
+        return e.read_until(lambda l: l == "readyok")[:-1]
+
+    def search(*lines):
+        e.send(*lines)
+        return e.read_until(lambda l: l.startswith("bestmove"))
+
+    e.send("setoption name Threads value 0", "setoption name Threads value 65",
+           "setoption name Threads value four")
+    got = ready()
+    f.equal(len(got), 3, "three refused counts: %r" % got)
+    f.check(all(l.startswith("info string Threads must be") for l in got), "said so: %r" % got)
+    e.send("setoption name Threads value 4")
+    f.equal(ready(), [], "Threads 4")
+    got = search("position startpos moves e2e4", "go movetime 300")
+    f.check(got[-1].startswith("bestmove "), "go movetime with four threads: %r" % got[-1])
+    got = search("position startpos", "go nodes 20000")
+    counts = [int(l.split(" nodes ")[1].split()[0]) for l in got if " nodes " in l]
+    # Every thread's nodes count; the helpers publish theirs in steps.
+    f.check(counts and max(counts) <= 20000 + 8 * 1024, "go nodes with four threads: %s" % counts)
+    e.send("position startpos", "go infinite")
+    time.sleep(0.3)
+    f.equal([l for l in ready() if l.startswith("bestmove")], [], "go infinite: no bestmove")
+    got = search("stop")
+    f.check(got[-1].startswith("bestmove "), "stop ends four threads: %r" % got[-1])
+    got = search("position startpos moves e2e4 e7e5 d1h5 b8c6 f1c4 g8f6", "go depth 6")
+    f.equal(got[-1].split()[:2], ["bestmove", "h5f7"], "the mate with four threads")
+
+
+def analyze_with_four_threads(f, e):
+    e.send("xboard", "protover 2", "cores 4", "new", "force", "post", "analyze")
+    time.sleep(0.5)
+    e.send(".")
+    got = e.read_until(lambda l: l.startswith("stat01:"))
+    f.check(int(got[-1].split()[2]) > 0, "stat01 counts nodes: %r" % got[-1])
+    e.send("usermove e2e4")
+    time.sleep(0.3)
+    e.send("exit")
+    later = e.sync()
+    f.equal([l for l in later if l.startswith("move ")], [], "analysis never moves")
+
+
 def command_storm(f, e):
     # Searches started and cut short over and over while the thread count
     # changes between them: every search ends with one move, and the engine
@@ -118,7 +166,7 @@ def tools_with_four_threads(f, e):
 
 SCENARIOS = [thread_counts, game_with_four_threads, interrupt_with_four_threads,
              ponder_with_four_threads, quit_while_pondering, tools_with_four_threads,
-             command_storm]
+             command_storm, uci_with_four_threads, analyze_with_four_threads]
 
 
 def run_scenario(binary, f, scenario):
