@@ -64,6 +64,10 @@ void Thread_Pool::start(const Board& b, bool fresh_tables) {
     // thread.
     h->limited = main.limited;
     h->limits = main.limits;
+    // Under a node limit each helper stops at its share; the main thread
+    // stops at the limit on the sum, which the helpers cannot see.
+    if (h->limited && h->limits.nodes > 0)
+      h->limits.nodes = std::max<uint64_t>(1, main.limits.nodes / (helpers.size() + 1));
     try {
       h->rt = main.rt;
       threads.emplace_back(

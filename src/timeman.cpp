@@ -80,11 +80,13 @@ void Search_Engine::new_deadline() {
 
 void Search_Engine::check_for_interrupt() {
   if (stop_signal) {
-    // A helper: only the main thread's signal ends its search.  Its counts
-    // so far go out for the main thread's output.
+    // A helper: the main thread's signal ends its search, or its share of
+    // a node limit.  Its counts so far go out for the main thread's output.
     published_nodes.store(finished_nodes + nodes, std::memory_order_relaxed);
     published_qnodes.store(finished_qnodes + qnodes, std::memory_order_relaxed);
-    if (stop_signal->load(std::memory_order_relaxed)) {
+    if (stop_signal->load(std::memory_order_relaxed) ||
+        (limited && limits.nodes > 0 &&
+         finished_nodes + finished_qnodes + nodes + qnodes >= limits.nodes)) {
       interrupted = true;
       throw 1;
     }
