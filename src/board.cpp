@@ -262,7 +262,66 @@ inline void add_piece_sums(Board& b, Kind k, Color c, unsigned s, int sign) {
 
 }  // namespace
 
-bool Board::apply(const Move& m, Undo& undo) {
+hash_t Board::key_after(const Move& m) const {
+  // The fields from the move's word, as apply reads them.
+  uint32_t word;
+  std::memcpy(&word, &m, sizeof word);
+  const auto signed_field = [word](int low) { return int(int32_t(word << (28 - low)) >> 28); };
+  const unsigned from = word & 63, to = (word >> 6) & 63;
+  const int kind = signed_field(14), captured = signed_field(18), promote = signed_field(22);
+  const int placed = promote != NULL_KIND ? promote : kind;
+  if (kind < 0 || kind > KING || placed > KING || captured > KING) return hash;
+  // Slot 1 of six kinds for White, slot 0 for Black (get_zobrist_piece_key).
+  const Color c = to_move;
+  const hash_t* own_keys = zobrist_piece_keys + (c == WHITE ? 6 * 64 : 0);
+  const hash_t* other_keys = zobrist_piece_keys + (c == WHITE ? 0 : 6 * 64);
+  hash_t h = hash ^ zobrist_side_key ^ zobrist_ep_keys[en_passant & 63] ^
+             own_keys[kind * 64 + from] ^ own_keys[placed * 64 + to];
+  const bool en_passant_capture = (word >> 26) & 1;
+  if (captured >= 0) {
+    if (!en_passant_capture)
+      h ^= other_keys[captured * 64 + to];
+    else if (en_passant)
+      h ^= other_keys[PAWN * 64 + ((c == WHITE ? en_passant - 8u : en_passant + 8u) & 63)];
+  }
+  if (kind == PAWN) {
+    // A double step leaves its en-passant square.
+    if (c == WHITE && rank_of(from) == 1 && rank_of(to) == 3) h ^= zobrist_ep_keys[from + 8];
+    if (c == BLACK && rank_of(from) == 6 && rank_of(to) == 4) h ^= zobrist_ep_keys[from - 8];
+  }
+  const uint8_t bits = flags.bits();
+  if (__builtin_expect(!(bits & 0xCC) || (kind != KING && kind != ROOK && captured != ROOK), 1))
+    return h;
+  // Castling rights as apply takes them away (right r: bit r of `lost`).
+  unsigned lost = 0;
+  if (kind == KING) lost |= c == WHITE ? 3u : 12u;
+  for (unsigned sq : {from, to}) {
+    if (sq == 0) lost |= 1;
+    if (sq == 7) lost |= 2;
+    if (sq == 56) lost |= 4;
+    if (sq == 63) lost |= 8;
+  }
+  const unsigned have = ((bits >> 2) & 3) | ((bits >> 4) & 12);
+  for (unsigned r = 0; r < 4; ++r)
+    if (lost & have & (1u << r)) h ^= zobrist_castle_keys[r];
+  // Castling moves the rook as well.
+  if (kind == KING && (from == 4 || from == 60) && (to == from + 2 || to + 2 == from) &&
+      m.color == (from == 4 ? WHITE : BLACK)) {
+    const unsigned rook_from = to > from ? from + 3 : from - 4, rook_to = to > from ? from + 1 : from - 1;
+    h ^= own_keys[ROOK * 64 + rook_from] ^ own_keys[ROOK * 64 + rook_to];
+  }
+  return h;
+}
+
+bool Board::apply(const Move& m, Undo& undo) { return apply_move<true>(m, undo); }
+
+void Board::apply_legal(const Move& m) {
+  Undo undo;
+  apply_move<false>(m, undo);
+}
+
+template <bool TEST_KING>
+bool Board::apply_move(const Move& m, Undo& undo) {
   // The fields are taken from the move's word once, into registers.
   uint32_t word;
   std::memcpy(&word, &m, sizeof word);
@@ -302,8 +361,13 @@ bool Board::apply(const Move& m, Undo& undo) {
           // answers the same as o's attack map.)
           hash ^= key_change ^ zobrist_side_key;  // set_color below toggles the side
           bool unsafe = false;
-          for (bitboard b = r.must_be_safe; b && !unsafe; b = clear_lowest(b))
-            unsafe = is_attacked(lowest_square(b), o);
+          if (TEST_KING) {
+            for (bitboard b = r.must_be_safe; b && !unsafe; b = clear_lowest(b))
+              unsafe = is_attacked(lowest_square(b), o);
+          } else {
+            for (bitboard b = r.must_be_safe; b; b = clear_lowest(b))
+              assert(!is_attacked(lowest_square(b), o));
+          }
           clear_piece(KING, c, r.king_from);
           clear_piece(ROOK, c, r.rook_from);
           set_piece(KING, c, r.king_to);
@@ -401,8 +465,14 @@ bool Board::apply(const Move& m, Undo& undo) {
     add_piece_sums(*this, placed, c, to, +1);
   }
 
-  const bool legal = !in_check(c);
   // Debug builds verify every board a move produces, legal or not.
   assert(check_invariants().empty());
-  return legal;
+  if (!TEST_KING) {
+    assert(!in_check(c));
+    return true;
+  }
+  return !in_check(c);
 }
+
+template bool Board::apply_move<true>(const Move& m, Undo& undo);
+template bool Board::apply_move<false>(const Move& m, Undo& undo);

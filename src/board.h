@@ -39,6 +39,18 @@ struct Psq_Sums {
   Score end;
 };
 
+// What the legality test needs to know of a position, found once for it:
+// the king of the side to move, the enemy pieces that give it check and the
+// own pieces pinned to it.  `exact` is false for a board the test cannot
+// judge by these sets (no king, or more than one, of the side to move); the
+// test then applies the move to a copy.
+struct Check_Info {
+  bitboard checkers = 0;
+  bitboard pinned = 0;
+  Coord king = 0;
+  bool exact = false;
+};
+
 class Board {
  public:
   bitboard white = 0;
@@ -105,6 +117,18 @@ class Board {
     Undo undo;
     return apply(m, undo);
   }
+  // The same update for a move that is_legal accepted: the closing test
+  // for the mover's king is left out (debug builds still make it).
+  void apply_legal(const Move& m);
+
+  // The key the board will have after apply(m), worked out without making
+  // the move (to fetch the child's table slot early).
+  hash_t key_after(const Move& m) const;
+
+  // Legality without making the move.  is_legal answers what apply would
+  // return for a generated move of this position, given check_info() of it.
+  Check_Info check_info() const;
+  bool is_legal(const Move& m, const Check_Info& ci) const;
 
   // Attack detection.
   bitboard get_pawn_attacks(Color c) const;
@@ -120,6 +144,9 @@ class Board {
   void gen_captures(Move_Vector& moves) const;
   void gen_promotions(Move_Vector& moves) const;
   unsigned count_legal_moves() const;
+  // The number of legal moves, counted by destination sets rather than
+  // move by move (perft's last ply): equals count_legal_moves.
+  uint64_t count_legal_moves_bulk() const;
 
   // Move notation.
   std::string to_calg(const Move& m) const;
@@ -143,6 +170,11 @@ class Board {
 
   // Perft-style walk that compares the incremental hash with compute_hash.
   int64_t test_hashing(int depth) const;
+
+ private:
+  // apply's body; TEST_KING makes the closing test for the mover's king.
+  template <bool TEST_KING>
+  bool apply_move(const Move& m, Undo& undo);
 };
 
 std::ostream& operator<<(std::ostream& os, const Board& b);

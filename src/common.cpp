@@ -67,3 +67,11 @@ int32_t to_int(const std::string& s) {
   if (v < INT32_MIN) v = INT32_MIN;
   return int32_t(v);
 }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
+const bool has_popcount_instruction = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt"));
+#elif defined(__POPCNT__)
+const bool has_popcount_instruction = true;
+#else
+const bool has_popcount_instruction = false;
+#endif

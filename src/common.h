@@ -29,7 +29,34 @@ const int INFINITE_SCORE = 30000;
 
 inline Color invert(Color c) { return Color(!c); }
 
-inline int popcount(bitboard b) { return __builtin_popcountll(b); }
+// Without the processor's population-count instruction the compiler calls
+// a library routine; the bit-parallel sum is faster than that call.
+inline int popcount(bitboard b) {
+#if defined(__POPCNT__)
+  return __builtin_popcountll(b);
+#else
+  b = b - ((b >> 1) & 0x5555555555555555ULL);
+  b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+  b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return int((b * 0x0101010101010101ULL) >> 56);
+#endif
+}
+// Hot loops that count bits are compiled twice: once for the processor's
+// population-count instruction (TREVLIN_POPCOUNT_TARGET on the function,
+// count_bits<true> inside), once without it (count_bits<false>); the copy
+// is chosen by has_popcount_instruction, tested once at start-up.  Both
+// count the same.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
+#define TREVLIN_POPCOUNT_TARGET __attribute__((target("popcnt")))
+#else
+#define TREVLIN_POPCOUNT_TARGET
+#endif
+extern const bool has_popcount_instruction;
+template <bool INSTRUCTION>
+__attribute__((always_inline)) inline int count_bits(bitboard b) {
+  return INSTRUCTION ? __builtin_popcountll(b) : popcount(b);
+}
+
 inline Coord lowest_square(bitboard b) { return Coord(__builtin_ctzll(b)); }
 inline bitboard clear_lowest(bitboard b) { return b & (b - 1); }
 

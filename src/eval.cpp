@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "gentables.h"
+#include "platform.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void init_pawn_table() {
   // The storage is static and zero-filled before main runs; a restart of the
   // process is the only way to empty it.
   pawn_table = pawn_storage;
+  advise_large_pages(pawn_storage, sizeof pawn_storage);
 }
 
 Eval::Eval(const Board& b, Score a, Score be) : board(b), alpha(a), beta(be) { count_pieces(); }
@@ -105,21 +107,36 @@ Score Eval::score() {
   return board.to_move == WHITE ? s : Score(-s);
 }
 
-Score Eval::mobility(Color c) {
+namespace {
+
+// Mobility counts bits at every evaluation (see count_bits).
+template <bool INSTRUCTION>
+__attribute__((always_inline)) inline Score mobility_of(const Board& board, Color c) {
   const bitboard own = board.color_to_board(c);
   const bitboard reach = ~own;
   int32_t m = 0;
   for (bitboard b = board.rooks & own; b; b = clear_lowest(b))
-    m += ROOK_MOBILITY * popcount(board.rook_attacks(lowest_square(b)) & reach);
+    m += ROOK_MOBILITY * count_bits<INSTRUCTION>(board.rook_attacks(lowest_square(b)) & reach);
   for (bitboard b = board.knights & own; b; b = clear_lowest(b))
-    m += KNIGHT_MOBILITY * popcount(knight_attacks[lowest_square(b)] & reach);
+    m += KNIGHT_MOBILITY * count_bits<INSTRUCTION>(knight_attacks[lowest_square(b)] & reach);
   for (bitboard b = board.bishops & own; b; b = clear_lowest(b))
-    m += BISHOP_MOBILITY * popcount(board.bishop_attacks(lowest_square(b)) & reach);
+    m += BISHOP_MOBILITY * count_bits<INSTRUCTION>(board.bishop_attacks(lowest_square(b)) & reach);
   for (bitboard b = board.queens & own; b; b = clear_lowest(b)) {
     const Coord s = lowest_square(b);
-    m += QUEEN_MOBILITY * popcount((board.rook_attacks(s) | board.bishop_attacks(s)) & reach);
+    m += QUEEN_MOBILITY *
+         count_bits<INSTRUCTION>((board.rook_attacks(s) | board.bishop_attacks(s)) & reach);
   }
   return Score(m);
+}
+
+TREVLIN_POPCOUNT_TARGET Score mobility_by_instruction(const Board& board, Color c) {
+  return mobility_of<true>(board, c);
+}
+
+}  // namespace
+
+Score Eval::mobility(Color c) {
+  return has_popcount_instruction ? mobility_by_instruction(board, c) : mobility_of<false>(board, c);
 }
 
 Score Eval::king_shelter(Color c) {
@@ -155,7 +172,9 @@ Score Eval::king_shelter(Color c) {
   return shelter;
 }
 
-hash_t Eval::pawn_key() const {
+hash_t Eval::pawn_key() const { return pawn_key_of(board); }
+
+hash_t pawn_key_of(const Board& board) {
   const bitboard white_pawns = board.pawns & board.white;
   const bitboard black_pawns = board.pawns & board.black;
   const bitboard blocked_stops =
@@ -163,6 +182,32 @@ hash_t Eval::pawn_key() const {
   // No blocked stop square leaves the key as it is (mix64(0) == 0), so a
   // board without pawns keeps the zero key of an empty slot.
   return board.pawn_hash ^ mix64(blocked_stops);
+}
+
+hash_t pawn_key_after(const Board& b, const Move& m) {
+  const Color c = b.to_move;
+  const bitboard from = masks_0[m.from], to = masks_0[m.to];
+  bitboard occupied = (b.occupied & ~from) | to;
+  bitboard own_pawns = b.pawns & b.color_to_board(c);
+  bitboard other_pawns = b.pawns & b.color_to_board(invert(c));
+  hash_t key = b.pawn_hash ^ zobrist_side_key;
+  if (m.kind == PAWN) {
+    own_pawns &= ~from;
+    key ^= get_zobrist_piece_key(c, PAWN, Coord(m.from));
+    if (m.promote == NULL_KIND) {
+      own_pawns |= to;
+      key ^= get_zobrist_piece_key(c, PAWN, Coord(m.to));
+    }
+  }
+  if (m.capture == PAWN) {
+    const unsigned victim = m.en_passant ? (c == WHITE ? m.to - 8u : m.to + 8u) & 63 : m.to;
+    other_pawns &= ~masks_0[victim];
+    if (m.en_passant) occupied &= ~masks_0[victim];
+    key ^= get_zobrist_piece_key(invert(c), PAWN, Coord(victim));
+  }
+  const bitboard white_pawns = c == WHITE ? own_pawns : other_pawns;
+  const bitboard black_pawns = c == WHITE ? other_pawns : own_pawns;
+  return key ^ mix64((forward(white_pawns, WHITE) | forward(black_pawns, BLACK)) & occupied);
 }
 
 Score Eval::pawn_score() {

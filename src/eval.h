@@ -50,6 +50,19 @@ class Eval {
   void count_pieces();
 };
 
+// The pawn table's key of b (Eval::pawn_key), and a prefetch of its slot
+// for an evaluation that is coming.
+hash_t pawn_key_of(const Board& b);
+inline void prefetch_pawn_entry(const Board& b) {
+  __builtin_prefetch(&pawn_table[pawn_key_of(b) % PAWN_TABLE_SIZE]);
+}
+// The pawn table's key of the board after a legal move m, worked out
+// without making the move, and the prefetch of that slot.
+hash_t pawn_key_after(const Board& b, const Move& m);
+inline void prefetch_pawn_entry_after(const Board& b, const Move& m) {
+  __builtin_prefetch(&pawn_table[pawn_key_after(b, m) % PAWN_TABLE_SIZE]);
+}
+
 // The EVAL command: prints the static evaluation of b, from the side to
 // move's point of view, as a bare integer and a newline.
 bool cmd_eval(const Board& b);

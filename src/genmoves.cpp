@@ -247,3 +247,215 @@ unsigned Board::count_legal_moves() const {
   }
   return n;
 }
+
+// ---------------------------------------------------------------------------
+// Legality without making the move
+
+namespace {
+
+// An occupancy in the four layouts the slider lookups read.
+struct Occupancy {
+  bitboard occ, occ45, occ90, occ135;
+};
+
+inline Occupancy occupancy_of(const Board& b) {
+  return {b.occupied, b.occupied_45, b.occupied_90, b.occupied_135};
+}
+
+// Takes square s out of (or puts it into) an occupancy.
+inline void toggle(Occupancy& o, unsigned s) {
+  o.occ ^= masks_0[s];
+  o.occ45 ^= masks_45[s];
+  o.occ90 ^= masks_90[s];
+  o.occ135 ^= masks_135[s];
+}
+
+// Whether the pieces in `attackers` (all of colour `by`) attack s, the
+// sliders' lines read on occupancy o.
+inline bool attacked_on(const Board& b, Coord s, Color by, bitboard attackers,
+                        const Occupancy& o) {
+  if (((knight_attacks[s] & b.knights) | (king_attacks[s] & b.kings) |
+       (pawn_attack_set(s, invert(by)) & b.pawns)) & attackers)
+    return true;
+  const bitboard straight = (b.rooks | b.queens) & attackers;
+  const bitboard diagonal = (b.bishops | b.queens) & attackers;
+  if ((rook_rays[s] & straight) &&
+      ((rank_attacks_of(s, o.occ) | file_attacks_of(s, o.occ90)) & straight))
+    return true;
+  return (bishop_rays[s] & diagonal) &&
+         ((diag45_attacks_of(s, o.occ45) | diag135_attacks_of(s, o.occ135)) & diagonal);
+}
+
+// Castling as apply recognises it: a king move of two files from e1 or e8
+// by the king of that square's colour.
+inline bool is_castling_move(const Move& m) {
+  if (m.kind != KING || (m.from != 4 && m.from != 60)) return false;
+  if (m.to != m.from + 2 && m.to + 2 != m.from) return false;
+  return m.color == (m.from == 4 ? WHITE : BLACK);
+}
+
+}  // namespace
+
+Check_Info Board::check_info() const {
+  Check_Info ci;
+  if (to_move != WHITE && to_move != BLACK) return ci;
+  const Color c = to_move;
+  const bitboard own = side_board(*this, c), enemy = side_board(*this, invert(c));
+  const bitboard k = kings & own;
+  if (!k || clear_lowest(k)) return ci;
+  const Coord s = lowest_square(k);
+  ci.king = s;
+  ci.exact = true;
+  const bitboard straight = (rooks | queens) & enemy, diagonal = (bishops | queens) & enemy;
+  ci.checkers = ((knight_attacks[s] & knights) | (king_attacks[s] & kings) |
+                 (pawn_attack_set(s, c) & pawns) | (rook_attacks(s) & straight) |
+                 (bishop_attacks(s) & diagonal)) &
+                enemy;
+  // A slider on one of the king's lines with exactly one piece between,
+  // and that piece the king's own, pins it.
+  for (bitboard b = (rook_rays[s] & straight) | (bishop_rays[s] & diagonal); b;
+       b = clear_lowest(b)) {
+    const bitboard between = squares_between[s][lowest_square(b)] & occupied;
+    if (between && !clear_lowest(between) && (between & own)) ci.pinned |= between;
+  }
+  return ci;
+}
+
+bool Board::is_legal(const Move& m, const Check_Info& ci) const {
+  if (!ci.exact) {
+    Board copy = *this;
+    return copy.apply(m);
+  }
+  if (m.capture == KING) return false;
+  const Color c = to_move, o = invert(c);
+  const bitboard enemy = side_board(*this, o);
+  if (m.kind == KING) {
+    // Castling: the start, passage and destination squares unattacked on
+    // the board as it stands.
+    if (is_castling_move(m)) {
+      const unsigned lo = m.from < m.to ? m.from : m.to;
+      for (unsigned s = lo; s <= lo + 2; ++s)
+        if (is_attacked(Coord(s), o)) return false;
+      return true;
+    }
+    // The destination, with the king lifted off its square (a slider's
+    // line through the king goes on past it).
+    Occupancy occ = occupancy_of(*this);
+    toggle(occ, m.from);
+    return !attacked_on(*this, Coord(m.to), o, enemy, occ);
+  }
+  if (m.en_passant) {
+    // Both pawns leave their squares and the capturing one lands on the
+    // en-passant square: the king is tested on that board.  A flag that
+    // names no enemy pawn behind the square is left to apply.
+    const unsigned victim = c == WHITE ? en_passant - 8u : en_passant + 8u;
+    if (!en_passant || victim > 63 || !(pawns & enemy & masks_0[victim]) ||
+        (occupied & masks_0[m.to]) || !(masks_0[m.from] & pawns & side_board(*this, c))) {
+      Board copy = *this;
+      return copy.apply(m);
+    }
+    Occupancy occ = occupancy_of(*this);
+    toggle(occ, m.from);
+    toggle(occ, victim);
+    toggle(occ, m.to);
+    return !attacked_on(*this, ci.king, o, enemy & ~masks_0[victim], occ);
+  }
+  const bitboard to_bb = masks_0[m.to];
+  if (ci.checkers) {
+    // Two checkers leave only king moves; one must be taken or blocked.
+    if (clear_lowest(ci.checkers)) return false;
+    const Coord checker = lowest_square(ci.checkers);
+    if (!((squares_between[ci.king][checker] | ci.checkers) & to_bb)) return false;
+  }
+  return !(ci.pinned & masks_0[m.from]) || (line_through[ci.king][m.from] & to_bb);
+}
+
+namespace {
+
+template <bool INSTRUCTION>
+__attribute__((always_inline)) inline uint64_t count_bulk(const Board& b, const Check_Info& ci);
+
+TREVLIN_POPCOUNT_TARGET uint64_t count_bulk_by_instruction(const Board& b, const Check_Info& ci) {
+  return count_bulk<true>(b, ci);
+}
+
+}  // namespace
+
+uint64_t Board::count_legal_moves_bulk() const {
+  const Check_Info ci = check_info();
+  if (!ci.exact) return count_legal_moves();
+  return has_popcount_instruction ? count_bulk_by_instruction(*this, ci) : count_bulk<false>(*this, ci);
+}
+
+namespace {
+
+template <bool INSTRUCTION>
+inline uint64_t count_bulk(const Board& b, const Check_Info& ci) {
+  const Color c = b.to_move, o = invert(c);
+  const bitboard own = side_board(b, c), enemy = side_board(b, o);
+  const Coord k = ci.king;
+  uint64_t n = 0;
+
+  // The king: every destination is tested with the king lifted.
+  {
+    Occupancy occ = occupancy_of(b);
+    toggle(occ, k);
+    for (bitboard t = king_attacks[k] & ~own & ~b.kings; t; t = clear_lowest(t))
+      n += !attacked_on(b, lowest_square(t), o, enemy, occ);
+  }
+  if (ci.checkers && clear_lowest(ci.checkers)) return n;
+
+  // The other pieces may go to these squares (never onto a king): with a
+  // checker only to its square or between it and the king.
+  bitboard target = ~own & ~b.kings;
+  if (ci.checkers) target &= squares_between[k][lowest_square(ci.checkers)] | ci.checkers;
+  const auto pin_line = [&](Coord s) {
+    return (ci.pinned & masks_0[s]) ? line_through[k][s] : ~bitboard(0);
+  };
+
+  const bitboard last_rank = c == WHITE ? RANK_8 : RANK_1;
+  for (bitboard p = b.pawns & own; p; p = clear_lowest(p)) {
+    const Coord s = lowest_square(p);
+    const bitboard all = pawn_targets(b, s, c, enemy, true);
+    // A diagonal step onto an empty square is the en-passant capture: the
+    // full test, move by move.
+    const bitboard ep = all & ~b.occupied & ~(FILE_A << file_of(s));
+    const bitboard t = all & ~ep & target & pin_line(s);
+    n += count_bits<INSTRUCTION>(t) + 3 * count_bits<INSTRUCTION>(t & last_rank);
+    for (bitboard e = ep; e; e = clear_lowest(e))
+      n += b.is_legal(Move(s, lowest_square(e), c, PAWN, PAWN, NULL_KIND, true), ci);
+  }
+  for (bitboard p = b.knights & own; p; p = clear_lowest(p)) {
+    const Coord s = lowest_square(p);
+    if (!(ci.pinned & masks_0[s])) n += count_bits<INSTRUCTION>(knight_attacks[s] & target);
+  }
+  for (bitboard p = (b.rooks | b.queens) & own; p; p = clear_lowest(p)) {
+    const Coord s = lowest_square(p);
+    n += count_bits<INSTRUCTION>(b.rook_attacks(s) & target & pin_line(s));
+  }
+  for (bitboard p = (b.bishops | b.queens) & own; p; p = clear_lowest(p)) {
+    const Coord s = lowest_square(p);
+    n += count_bits<INSTRUCTION>(b.bishop_attacks(s) & target & pin_line(s));
+  }
+
+  // Castling, as the generator lists it, never in check.
+  if (!ci.checkers) {
+    const bitboard occ = b.occupied, own_rooks = b.rooks & own;
+    const Coord home = c == WHITE ? 4 : 60;
+    const bool rights_k = c == WHITE ? b.flags.white_can_castle_kingside : b.flags.black_can_castle_kingside;
+    const bool rights_q =
+        c == WHITE ? b.flags.white_can_castle_queenside : b.flags.black_can_castle_queenside;
+    const unsigned shift = c == WHITE ? 0 : 56;
+    if (k == home) {
+      if (rights_k && !(occ & (0x60ULL << shift)) && (own_rooks & masks_0[home + 3]) &&
+          !b.is_attacked(Coord(home + 1), o) && !b.is_attacked(Coord(home + 2), o))
+        ++n;
+      if (rights_q && !(occ & (0x0EULL << shift)) && (own_rooks & masks_0[home - 4]) &&
+          !b.is_attacked(Coord(home - 1), o) && !b.is_attacked(Coord(home - 2), o))
+        ++n;
+    }
+  }
+  return n;
+}
+
+}  // namespace

@@ -28,6 +28,8 @@ bitboard diag_attacks_135[64][256];
 
 bitboard rook_rays[64];
 bitboard bishop_rays[64];
+bitboard squares_between[64][64];
+bitboard line_through[64][64];
 Score psq_entries[2][6][64][2];
 
 bitboard ranks_ahead[2][64];
@@ -200,6 +202,28 @@ void init_tables() {
   for (int s = 0; s < 64; ++s) {
     rook_rays[s] = rank_attacks[s][0] | file_attacks[s][0];
     bishop_rays[s] = diag_attacks_45[s][0] | diag_attacks_135[s][0];
+  }
+  // Lines and the squares between, walked step by step in the eight
+  // directions from every square.
+  for (int a = 0; a < 64; ++a) {
+    static const int steps[8][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0},
+                                    {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    for (const auto& d : steps) {
+      bitboard ray = 0, behind = 0, gap = 0;
+      for (int r = rank_of(a) - d[0], f = file_of(a) - d[1]; r >= 0 && r < 8 && f >= 0 && f < 8;
+           r -= d[0], f -= d[1])
+        behind |= masks_0[r * 8 + f];
+      for (int r = rank_of(a) + d[0], f = file_of(a) + d[1]; r >= 0 && r < 8 && f >= 0 && f < 8;
+           r += d[0], f += d[1])
+        ray |= masks_0[r * 8 + f];
+      for (int r = rank_of(a) + d[0], f = file_of(a) + d[1]; r >= 0 && r < 8 && f >= 0 && f < 8;
+           r += d[0], f += d[1]) {
+        const int b = r * 8 + f;
+        squares_between[a][b] = gap;
+        line_through[a][b] = ray | behind | masks_0[a];
+        gap |= masks_0[b];
+      }
+    }
   }
   for (int c = 0; c < 2; ++c)
     for (int k = 0; k < 6; ++k)

@@ -31,6 +31,12 @@ extern bitboard diag_attacks_135[64][256];
 // first test before the occupancy lookups.
 extern bitboard rook_rays[64];
 extern bitboard bishop_rays[64];
+// For two squares on one rank, file or diagonal: the squares strictly
+// between them, and the whole line through both (edge to edge, both
+// included).  Zero for squares that share no line, and for a square and
+// itself.
+extern bitboard squares_between[64][64];
+extern bitboard line_through[64][64];
 
 // The piece-square entries of both tables for a piece of colour c and kind k
 // on square s, with White's ranks already mirrored: [c][k][s][0] middle game,

@@ -2,6 +2,7 @@
 #ifndef TREVLIN_MOVE_H
 #define TREVLIN_MOVE_H
 
+#include <cstring>
 #include <iosfwd>
 
 #include "common.h"
@@ -36,9 +37,14 @@ struct Move {
         spare(0) {}
 
   bool is_capture() const { return capture != NULL_KIND; }
-  bool operator==(const Move& o) const {
-    return from == o.from && to == o.to && promote == o.promote;
+  // The fields compared, as bits of the word: from, to and promote.
+  static const uint32_t COMPARED_BITS = 0x3C00FFFu;
+  uint32_t word() const {
+    uint32_t w;
+    std::memcpy(&w, this, sizeof w);
+    return w;
   }
+  bool operator==(const Move& o) const { return ((word() ^ o.word()) & COMPARED_BITS) == 0; }
   bool operator!=(const Move& o) const { return !(*this == o); }
 };
 

@@ -3,6 +3,7 @@
 #ifndef TREVLIN_PLATFORM_H
 #define TREVLIN_PLATFORM_H
 
+#include <cstddef>
 #include <cstdint>
 
 // Whether a read on the descriptor would not block.
@@ -16,5 +17,9 @@ void idle_sleep();
 
 // Whether standard input is a terminal (the start-up mode).
 bool stdin_is_terminal();
+
+// Asks for large memory pages behind a big table that is read at random
+// (fewer address-translation misses); a hint only, which may do nothing.
+void advise_large_pages(void* p, size_t bytes);
 
 #endif

@@ -1,3 +1,4 @@
+#include <sys/mman.h>
 #include <sys/select.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -30,3 +31,16 @@ void idle_sleep() {
 }
 
 bool stdin_is_terminal() { return isatty(STDIN_FILENO); }
+
+void advise_large_pages(void* p, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  // The advice applies to whole pages: the part of the block they cover.
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (uintptr_t(p) + page - 1) & ~(page - 1);
+  const uintptr_t end = (uintptr_t(p) + bytes) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}

@@ -98,3 +98,6 @@ void idle_sleep() { Sleep(100); }
 // Windows has no start-up mode test: the program always starts as a console
 // program and the XBOARD command makes it quiet.
 bool stdin_is_terminal() { return true; }
+
+// Large pages need a privilege on Windows: the tables keep ordinary pages.
+void advise_large_pages(void*, size_t) {}

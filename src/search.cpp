@@ -82,6 +82,7 @@ Search_Engine::Search_Engine() {
   static_assert((TT_ENTRIES & (TT_ENTRIES - 1)) == 0, "the slot is found by masking");
   tt = static_cast<TT_Entry*>(std::calloc(tt_size, sizeof(TT_Entry)));
   if (!tt) throw std::bad_alloc();
+  advise_large_pages(tt, tt_size * sizeof(TT_Entry));
   rt.reserve(1024);
   for (int i = 0; i < MAX_PLY; ++i)
     line_moves[i] = killers[i] = killers2[i] = mate_killers[i] = NULL_MOVE;
@@ -92,6 +93,7 @@ Search_Engine::~Search_Engine() { std::free(tt); }
 void Search_Engine::reset() {
   tt_clear();
   rt.clear();
+  line_length = 0;
   ponder_pv.clear();
   ponder_time = 0;
   ponder_score = 0;
@@ -139,6 +141,12 @@ int Search_Engine::rt_count(const Board& b) const {
 // A fourth or later occurrence (play went on after the draw) is still a
 // repetition.
 bool Search_Engine::is_triple_rep(const Board& b) const { return rt_count(b) >= 3; }
+
+int Search_Engine::repetitions(const Board& b) const {
+  int n = rt.empty() ? 0 : rt_count(b);
+  for (int i = 0; i < line_length; ++i) n += line_keys[i] == b.hash;
+  return n;
+}
 
 // ---------------------------------------------------------------------------
 // Transposition table
@@ -280,6 +288,94 @@ Score Search_Engine::see_inner(Board& b, const Move& m) const {
   return Score(v - std::max<Score>(0, see_inner(b, lvc)));
 }
 
+Score Search_Engine::see(const Board& b, const Move& m) const {
+  assert(m.is_capture());
+  assert(m.kind >= PAWN && m.kind <= KING && m.capture >= PAWN && m.capture <= KING);
+  Color side = b.to_move;
+  if (!(b.kings & b.color_to_board(side))) return Score(-INFINITE_SCORE);
+  const unsigned s = m.to;
+  const int f = file_of(int(s));
+  // The occupancy in the four layouts of the slider lookups, and the
+  // squares whose pieces have left for s (or were taken en passant).
+  bitboard occ = b.occupied, occ45 = b.occupied_45, occ90 = b.occupied_90, occ135 = b.occupied_135;
+  bitboard gone = 0;
+  const auto lift = [&](unsigned sq) {
+    gone |= masks_0[sq];
+    occ &= ~masks_0[sq];
+    occ45 &= ~masks_45[sq];
+    occ90 &= ~masks_90[sq];
+    occ135 &= ~masks_135[sq];
+  };
+  lift(m.from);
+  if (m.en_passant) lift(side == WHITE ? s - 8 : s + 8);
+  // value[i]: what the i-th capture of the sequence takes.
+  int value_taken[34];
+  int n = 0;
+  value_taken[n++] = value(Kind(m.capture));
+  Kind on_square = Kind(m.kind);
+  bool king_taken = m.capture == KING;
+  side = invert(side);
+  while (!king_taken && n < 34) {
+    // The least valuable piece of `side` that attacks s, in the order of
+    // Board::least_valuable_capture.
+    const bitboard own = b.color_to_board(side) & ~gone;
+    unsigned from = 64;
+    Kind kind = NULL_KIND;
+    const bitboard own_pawns = b.pawns & own;
+    if (side == WHITE) {
+      if (f < 7 && s >= 7 && (own_pawns & masks_0[s - 7]))
+        from = s - 7;
+      else if (f > 0 && s >= 9 && (own_pawns & masks_0[s - 9]))
+        from = s - 9;
+    } else {
+      if (f > 0 && s + 7 < 64 && (own_pawns & masks_0[s + 7]))
+        from = s + 7;
+      else if (f < 7 && s + 9 < 64 && (own_pawns & masks_0[s + 9]))
+        from = s + 9;
+    }
+    if (from < 64) {
+      kind = PAWN;
+    } else {
+      bitboard a = knight_attacks[s] & b.knights & own;
+      if (a) {
+        kind = KNIGHT;
+      } else {
+        // The occupancy lookups only where a slider of the side stands on
+        // one of s's lines.
+        const bitboard diag =
+            bishop_rays[s] & (b.bishops | b.queens) & own
+                ? diag45_attacks_of(Coord(s), occ45) | diag135_attacks_of(Coord(s), occ135)
+                : 0;
+        const bitboard straight =
+            rook_rays[s] & (b.rooks | b.queens) & own
+                ? rank_attacks_of(Coord(s), occ) | file_attacks_of(Coord(s), occ90)
+                : 0;
+        if ((a = diag & b.bishops & own))
+          kind = BISHOP;
+        else if ((a = straight & b.rooks & own))
+          kind = ROOK;
+        else if ((a = (diag | straight) & b.queens & own))
+          kind = QUEEN;
+        else if ((a = king_attacks[s] & b.kings & own))
+          kind = KING;
+        else
+          break;
+      }
+      from = lowest_square(a);
+    }
+    value_taken[n++] = value(on_square);
+    king_taken = on_square == KING;
+    on_square = kind;
+    lift(from);
+    side = invert(side);
+  }
+  // Back from the last capture: each side stops when going on loses.  (A
+  // capture that takes a king ends the sequence; it is worth 0.)
+  int v = value_taken[--n];
+  while (n > 0) v = Score(value_taken[--n] - std::max(0, v));
+  return Score(v);
+}
+
 void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
   assert(ply >= 0 && ply < MAX_PLY);
   const Move hash_move = tt_move(b);
@@ -302,8 +398,7 @@ void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
       continue;
     }
     if (m.is_capture()) {
-      Board scratch = b;
-      const int see = see_inner(scratch, m);
+      const int see = this->see(b, m);
       if (ply >= 1 && m.to == previous.to) {
         scores[i] = see + 50000;
         continue;
@@ -332,8 +427,10 @@ void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
     else if (is_castling(m))
       s += 5000;
     else {
-      if (mate_history_max) s += int(mate_history[m.from][m.to] * 500 / mate_history_max);
-      if (history_max) s += int(history[m.from][m.to] * 100 / history_max);
+      // (An entry of 0 adds 0: the division is left out.)
+      const uint64_t mh = mate_history[m.from][m.to], h = history[m.from][m.to];
+      if (mate_history_max && mh) s += int(mh * 500 / mate_history_max);
+      if (history_max && h) s += int(h * 100 / history_max);
     }
     scores[i] = s;
   }
@@ -655,6 +752,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
 
 Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Score previous) {
   ++nodes;
+  line_length = 0;  // an interrupted iteration leaves its line behind
   const Score lo = Score(previous - 15), hi = Score(previous + 15);
   Score v = search_with_memory(b, depth, 0, pv, lo, hi, true);
   if (lo < v && v < hi && pv.count > 0) {
@@ -748,7 +846,7 @@ Score Search_Engine::search_with_memory(const Board& b, int depth, int ply, Move
     ++tt_misses;
   } else {
     ++tt_hits;
-    if (e.depth >= clamp_depth(depth) && b.half_move_clock <= 89 && rt_count(b) == 0) {
+    if (e.depth >= clamp_depth(depth) && b.half_move_clock <= 89 && repetitions(b) == 0) {
       const Score s = score_from_tt(e.score, ply);
       if (e.bound == LOWER_BOUND) {
         alpha = std::max(alpha, s);
@@ -762,9 +860,11 @@ Score Search_Engine::search_with_memory(const Board& b, int depth, int ply, Move
   }
   if (alpha >= beta) return alpha;
 
-  rt_push(b);
+  // The line's keys in an array, not the map: a node costs no insertion.
+  const bool pushed = line_length < int(sizeof line_keys / sizeof line_keys[0]);
+  if (pushed) line_keys[line_length++] = b.hash;
   const Score r = search(b, depth, ply, pv, alpha, beta, allow_null);
-  rt_pop(b);
+  if (pushed) --line_length;
   tt_update(b, depth, ply, pv, r, alpha, beta);
   if (pv.count > 0) update_history(depth, ply, pv.move[0], r);
   return r;
@@ -774,8 +874,9 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
                             Score beta, bool allow_null) {
   assert(pv.count == 0);
   if (b.half_move_clock == 100) return 0;
-  if (rt_count(b) > 1) return 0;
-  const bool in_check = b.in_check(b.to_move);
+  if (repetitions(b) > 1) return 0;
+  const Check_Info ci = b.check_info();
+  const bool in_check = ci.exact ? ci.checkers != 0 : b.in_check(b.to_move);
 
   alpha = std::max(alpha, Score(ply - MATE));
   beta = std::min(beta, Score(MATE - ply));
@@ -790,6 +891,7 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
     copy.hash ^= zobrist_ep_keys[copy.en_passant] ^ zobrist_ep_keys[0];
     copy.en_passant = 0;
     copy.set_color(invert(copy.to_move));
+    __builtin_prefetch(&tt_slot(copy.hash));
     Move_Vector& npv = null_pv_stack[ply];
     npv.clear();
     const Score v = Score(
@@ -815,12 +917,16 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
   bool raised = false;
   unsigned i = 0;
   Move_Vector& cpv = child_pv_stack[ply];
+  __builtin_prefetch(&tt_slot(b.key_after(moves.move[0])));
   for (; i < moves.count; ++i) {
     const Move m = moves.move[i];
     line_moves[ply] = m;
+    // The next child's slot is on its way while this one is searched.
+    if (i + 1u < moves.count) __builtin_prefetch(&tt_slot(b.key_after(moves.move[i + 1])));
+    if (!b.is_legal(m, ci)) continue;
     Board child = b;
-    if (!child.apply(m)) continue;
-    __builtin_prefetch(&tt_slot(child.hash));
+    child.apply_legal(m);
+    if (depth <= 1) prefetch_pawn_entry(child);
     ++legal;
     const bool gives_check = child.in_check(child.to_move);
 
@@ -836,8 +942,7 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
       // The exchange value only matters here, so it is worked out here.
       int see = 0;
       if (m.is_capture()) {
-        Board scratch = b;
-        see = see_inner(scratch, m);
+        see = this->see(b, m);
       }
       const int base = balance + see;
       if (depth == 1) {
@@ -934,8 +1039,7 @@ Score Search_Engine::quiesce_at(const Board& b, Score alpha, Score beta, int qpl
     if (m.en_passant) {
       s = 100;
     } else if (m.is_capture()) {
-      Board scratch = b;
-      s = see_inner(scratch, m);
+      s = see(b, m);
     } else if (m.promote == QUEEN) {
       s = 875;
     }
@@ -943,10 +1047,18 @@ Score Search_Engine::quiesce_at(const Board& b, Score alpha, Score beta, int qpl
   }
   sort_by_score(moves, scores);
   unsigned i = 0;
+  Check_Info ci;
+  if (scores[0] >= 0) {
+    ci = b.check_info();
+    prefetch_pawn_entry_after(b, moves.move[0]);
+  }
   for (; i < moves.count; ++i) {
     if (scores[i] < 0) break;
+    // The next child's pawn slot is on its way while this one is searched.
+    if (i + 1u < moves.count && scores[i + 1] >= 0) prefetch_pawn_entry_after(b, moves.move[i + 1]);
+    if (!b.is_legal(moves.move[i], ci)) continue;
     Board child = b;
-    if (!child.apply(moves.move[i])) continue;
+    child.apply_legal(moves.move[i]);
     const Score v = Score(-quiesce_at(child, Score(-beta), Score(-best), qply + 1));
     best = std::max(best, v);
     if (best >= beta) break;

@@ -130,6 +130,11 @@ class Search_Engine {
 
   // The move being searched at each ply of the current line.
   Move line_moves[MAX_PLY];
+  // The keys of the positions on the line being searched, pushed and
+  // popped by search_with_memory (a null move's child adds one at the same
+  // ply); the repetition map holds the game before the search.
+  hash_t line_keys[2 * MAX_PLY + 2];
+  int line_length = 0;
 
   // Move ordering tables.
   uint64_t history[64][64] = {};
@@ -167,6 +172,8 @@ class Search_Engine {
   void rt_pop(const Board& b);
   int rt_count(const Board& b) const;
   bool is_triple_rep(const Board& b) const;
+  // rt_count of b plus its occurrences on the line being searched.
+  int repetitions(const Board& b) const;
 
   // Time control.
   void set_fixed_time(int ms);
@@ -216,6 +223,9 @@ class Search_Engine {
 
   // Move ordering.
   Score see_inner(Board& b, const Move& m) const;
+  // The same exchange value as see_inner on a copy of b, worked out on
+  // local bitboards (b is neither copied nor changed).
+  Score see(const Board& b, const Move& m) const;
   void order_moves(const Board& b, int ply, Move_Vector& moves);
   void collect_fail_high(int ply, const Move& m, Score score, int i);
   void update_history(int depth, int ply, const Move& m, Score score);

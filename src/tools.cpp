@@ -12,13 +12,32 @@
 #include "session.h"
 #include "util.h"
 
+// The last ply is counted, not made: count_legal_moves_bulk gives the
+// number of moves that apply would accept.  Above it every legal move is
+// made on a copy (the legality test first, so that the rejected ones are
+// never made).
 uint64_t perft(const Board& b, int depth) {
+  if (depth <= 0) return 1;
+  if (depth == 1) return b.count_legal_moves_bulk();
+  Move_Vector moves(b);
+  const Check_Info ci = b.check_info();
+  uint64_t sum = 0;
+  for (unsigned i = 0; i < moves.count; ++i) {
+    if (!b.is_legal(moves.move[i], ci)) continue;
+    Board copy = b;
+    copy.apply_legal(moves.move[i]);
+    sum += perft(copy, depth - 1);
+  }
+  return sum;
+}
+
+uint64_t perft_by_apply(const Board& b, int depth) {
   if (depth <= 0) return 1;
   Move_Vector moves(b);
   uint64_t sum = 0;
   for (unsigned i = 0; i < moves.count; ++i) {
     Board copy = b;
-    if (copy.apply(moves.move[i])) sum += depth == 1 ? 1 : perft(copy, depth - 1);
+    if (copy.apply(moves.move[i])) sum += depth == 1 ? 1 : perft_by_apply(copy, depth - 1);
   }
   return sum;
 }
@@ -26,10 +45,12 @@ uint64_t perft(const Board& b, int depth) {
 void divide(const Board& b, int depth) {
   if (depth < 1) return;
   Move_Vector moves(b);
+  const Check_Info ci = b.check_info();
   for (unsigned i = 0; i < moves.count; ++i) {
+    if (!b.is_legal(moves.move[i], ci)) continue;
     Board copy = b;
-    if (copy.apply(moves.move[i]))
-      std::cerr << b.to_calg(moves.move[i]) << " " << perft(copy, depth - 1) << "\n";
+    copy.apply_legal(moves.move[i]);
+    std::cerr << b.to_calg(moves.move[i]) << " " << perft(copy, depth - 1) << "\n";
   }
 }
 

@@ -9,7 +9,11 @@
 #include "common.h"
 
 // Leaves of the legal move tree of b to the given depth (0 or more).
+// The last ply is counted in bulk with the legality test.
 uint64_t perft(const Board& b, int depth);
+// The same count with every move of the tree applied to a board copy and
+// judged by apply: the reference that perft is tested against.
+uint64_t perft_by_apply(const Board& b, int depth);
 
 // One line per legal move on standard error: the move and its perft count.
 // Prints nothing for a depth below 1.
