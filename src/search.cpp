@@ -1032,33 +1032,23 @@ Score Search_Engine::quiesce_at(const Board& b, Score alpha, Score beta, int qpl
   b.gen_captures(moves);
   b.gen_promotions(moves);
   if (moves.count == 0) return best;
-  int scores[256];
-  for (unsigned i = 0; i < moves.count; ++i) {
-    const Move m = moves.move[i];
-    int s = 0;
-    if (m.en_passant) {
-      s = 100;
-    } else if (m.is_capture()) {
-      s = see(b, m);
-    } else if (m.promote == QUEEN) {
-      s = 875;
-    }
-    scores[i] = s;
-  }
-  sort_by_score(moves, scores);
-  unsigned i = 0;
+  Quiescence_Order order(*this, b, moves);
+  prefetch_pawn_entry_after(b, order.likely_next());
   Check_Info ci;
-  if (scores[0] >= 0) {
-    ci = b.check_info();
-    prefetch_pawn_entry_after(b, moves.move[0]);
-  }
-  for (; i < moves.count; ++i) {
-    if (scores[i] < 0) break;
-    // The next child's pawn slot is on its way while this one is searched.
-    if (i + 1u < moves.count && scores[i + 1] >= 0) prefetch_pawn_entry_after(b, moves.move[i + 1]);
-    if (!b.is_legal(moves.move[i], ci)) continue;
+  bool have_ci = false;
+  unsigned i = 0;
+  for (int k; (k = order.next()) >= 0; ++i) {
+    const Move m = moves.move[k];
+    if (!have_ci) {
+      ci = b.check_info();
+      have_ci = true;
+    }
+    // The likely next child's pawn slot is on its way while this one is
+    // searched.
+    if (!order.empty()) prefetch_pawn_entry_after(b, order.likely_next());
+    if (!b.is_legal(m, ci)) continue;
     Board child = b;
-    child.apply_legal(moves.move[i]);
+    child.apply_legal(m);
     const Score v = Score(-quiesce_at(child, Score(-beta), Score(-best), qply + 1));
     best = std::max(best, v);
     if (best >= beta) break;
