@@ -28,23 +28,6 @@ inline void saturating_add(uint64_t& entry, uint64_t amount) {
   entry = entry > UINT64_MAX - amount ? UINT64_MAX : entry + amount;
 }
 
-// The stable insertion sort of the ordering: a move passes another only
-// with a strictly greater score, so ties keep the generation order.
-inline void sort_by_score(Move_Vector& moves, int* scores) {
-  for (int i = 1; i < moves.count; ++i) {
-    const Move m = moves.move[i];
-    const int s = scores[i];
-    int j = i - 1;
-    while (j >= 0 && scores[j] < s) {
-      scores[j + 1] = scores[j];
-      moves.move[j + 1] = moves.move[j];
-      --j;
-    }
-    scores[j + 1] = s;
-    moves.move[j + 1] = m;
-  }
-}
-
 // pv = m followed by the child's line, built in place (a line longer than
 // 255 moves is cut).
 inline void set_line(Move_Vector& pv, const Move& m, const Move_Vector& child) {
@@ -228,6 +211,46 @@ Move legal_move_like(const Board& b, const Move& m) {
 
 // ---------------------------------------------------------------------------
 // Exchange evaluation and move ordering
+
+// The moves that score 0 (most quiet moves) keep their order between the
+// others, which are sorted apart by insertion: each as one word of its
+// score, its place in the list (earlier is greater) and the move, so that
+// the words are distinct and their order is the stable order.
+void sort_by_score(Move_Vector& moves, const int* scores) {
+  const unsigned n = moves.count;
+  const auto packed = [&](unsigned i) {
+    return uint64_t(uint32_t(scores[i] + (1 << 23))) << 40 | uint64_t(255 - i) << 32 |
+           moves.move[i].word();
+  };
+  const auto insert = [](uint64_t* words, unsigned count, uint64_t w) {
+    unsigned j = count;
+    while (j > 0 && words[j - 1] < w) {
+      words[j] = words[j - 1];
+      --j;
+    }
+    words[j] = w;
+  };
+  uint64_t above[256], below[256];
+  unsigned n_above = 0, n_below = 0, n_zero = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    if (scores[i] > 0) {
+      insert(above, n_above++, packed(i));
+    } else if (scores[i] < 0) {
+      insert(below, n_below++, packed(i));
+    } else {
+      moves.move[n_zero++] = moves.move[i];
+    }
+  }
+  const auto unpacked = [](uint64_t w) {
+    Move m;
+    const uint32_t word = uint32_t(w);
+    std::memcpy(static_cast<void*>(&m), &word, sizeof m);
+    return m;
+  };
+  for (unsigned k = n_zero; k-- > 0;) moves.move[n_above + k] = moves.move[k];
+  for (unsigned k = 0; k < n_above; ++k) moves.move[k] = unpacked(above[k]);
+  for (unsigned k = 0; k < n_below; ++k) moves.move[n_above + n_zero + k] = unpacked(below[k]);
+}
 
 namespace {
 

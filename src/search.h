@@ -238,6 +238,11 @@ class Search_Engine {
   Move fallback_move(const Board& b);
 };
 
+// The ordering's stable sort of the moves by score, best first: a move
+// passes another only with a strictly greater score, so ties keep the list
+// order.  scores[i] is the score of moves.move[i], between -2^23 and 2^23.
+void sort_by_score(Move_Vector& moves, const int* scores);
+
 // The quiescence search's order of its captures and promotions: by score,
 // best first, ties in list order (a stable sort), leaving out the moves
 // that score below 0.  A capture scores its exchange value, an en-passant

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "board.h"
 #include "platform.h"
@@ -448,6 +452,40 @@ TEST_F(Search_Test, OrderingTiesKeepGenerationOrder) {
   for (unsigned i = 0; i < generated.count; ++i) {
     if (generated.move[i] == killer) continue;
     EXPECT_EQ(ordered.move[j++], generated.move[i]);
+  }
+}
+
+// The sort against std::stable_sort on lists of every length with scores
+// that tie often, on both sides of 0, up to the ordering's extremes.  The
+// moves are distinct words, so that any move out of place shows.
+TEST(Ordering, SortEqualsTheStableSort) {
+  std::mt19937 random(12345);
+  const int pool[] = {0, 0, 0, 1, 2, 99, 100, -1, -5, -875, 5000, 9999, 24999, 25000,
+                      50000, 50900, 100000, 124999, 125000, 150000, -30000, (1 << 23) - 1,
+                      -(1 << 23)};
+  for (unsigned n = 0; n <= 255; ++n) {
+    for (int round = 0; round < 8; ++round) {
+      Move_Vector moves;
+      int scores[256];
+      std::vector<std::pair<int, Move>> expected;
+      for (unsigned i = 0; i < n; ++i) {
+        const Move m(Coord(i % 64), Coord((i / 64 + i * 7) % 64), i % 3 == 0 ? WHITE : BLACK,
+                     Kind(i % 6), i % 5 == 0 ? Kind((i / 5) % 6) : NULL_KIND,
+                     i % 64 == 13 ? QUEEN : NULL_KIND, i % 11 == 0);
+        moves.push(m);
+        scores[i] = round % 2 ? pool[random() % (sizeof pool / sizeof pool[0])]
+                              : int(random() % 7) - 3;
+        expected.emplace_back(scores[i], m);
+      }
+      std::stable_sort(expected.begin(), expected.end(),
+                       [](const std::pair<int, Move>& x, const std::pair<int, Move>& y) {
+                         return x.first > y.first;
+                       });
+      sort_by_score(moves, scores);
+      ASSERT_EQ(moves.count, n);
+      for (unsigned i = 0; i < n; ++i)
+        ASSERT_EQ(moves.move[i].word(), expected[i].second.word()) << "n " << n << " at " << i;
+    }
   }
 }
 
