@@ -317,7 +317,13 @@ Score Search_Engine::see(const Board& b, const Move& m) const {
   Color side = b.to_move;
   if (!(b.kings & b.color_to_board(side))) return Score(-INFINITE_SCORE);
   const unsigned s = m.to;
-  const int f = file_of(int(s));
+  // No piece of the other side on a line, a knight's jump, a pawn's or the
+  // king's step from s: nothing takes back.
+  if (!(((pawn_attacks[side][s] & b.pawns) | (knight_attacks[s] & b.knights) |
+         (king_attacks[s] & b.kings) | (bishop_rays[s] & (b.bishops | b.queens)) |
+         (rook_rays[s] & (b.rooks | b.queens))) &
+        b.color_to_board(invert(side))))
+    return value(Kind(m.capture));
   // The occupancy in the four layouts of the slider lookups, and the
   // squares whose pieces have left for s (or were taken en passant).
   bitboard occ = b.occupied, occ45 = b.occupied_45, occ90 = b.occupied_90, occ135 = b.occupied_135;
@@ -331,6 +337,27 @@ Score Search_Engine::see(const Board& b, const Move& m) const {
   };
   lift(m.from);
   if (m.en_passant) lift(side == WHITE ? s - 8 : s + 8);
+  // The pieces of both sides that attack s through the occupancy: the
+  // pawns, knights and kings once, the sliders again along a line that a
+  // departing piece opens.
+  const bitboard diag_sliders = b.bishops | b.queens, straight_sliders = b.rooks | b.queens;
+  const auto diag_attackers = [&]() {
+    return bishop_rays[s] & diag_sliders & ~gone
+               ? (diag45_attacks_of(Coord(s), occ45) | diag135_attacks_of(Coord(s), occ135)) &
+                     diag_sliders
+               : 0;
+  };
+  const auto straight_attackers = [&]() {
+    return rook_rays[s] & straight_sliders & ~gone
+               ? (rank_attacks_of(Coord(s), occ) | file_attacks_of(Coord(s), occ90)) &
+                     straight_sliders
+               : 0;
+  };
+  bitboard attackers = ((pawn_attacks[BLACK][s] & b.pawns & b.white) |
+                        (pawn_attacks[WHITE][s] & b.pawns & b.black) |
+                        (knight_attacks[s] & b.knights) | (king_attacks[s] & b.kings) |
+                        diag_attackers() | straight_attackers()) &
+                       ~gone;
   // value[i]: what the i-th capture of the sequence takes.
   int value_taken[34];
   int n = 0;
@@ -340,56 +367,38 @@ Score Search_Engine::see(const Board& b, const Move& m) const {
   side = invert(side);
   while (!king_taken && n < 34) {
     // The least valuable piece of `side` that attacks s, in the order of
-    // Board::least_valuable_capture.
-    const bitboard own = b.color_to_board(side) & ~gone;
-    unsigned from = 64;
-    Kind kind = NULL_KIND;
-    const bitboard own_pawns = b.pawns & own;
-    if (side == WHITE) {
-      if (f < 7 && s >= 7 && (own_pawns & masks_0[s - 7]))
-        from = s - 7;
-      else if (f > 0 && s >= 9 && (own_pawns & masks_0[s - 9]))
-        from = s - 9;
-    } else {
-      if (f > 0 && s + 7 < 64 && (own_pawns & masks_0[s + 7]))
-        from = s + 7;
-      else if (f < 7 && s + 9 < 64 && (own_pawns & masks_0[s + 9]))
-        from = s + 9;
-    }
-    if (from < 64) {
+    // Board::least_valuable_capture (of two pawns, White's from s - 7 and
+    // Black's from s + 7).
+    const bitboard own = attackers & b.color_to_board(side);
+    if (!own) break;
+    bitboard a;
+    Kind kind;
+    unsigned from;
+    if ((a = own & b.pawns)) {
       kind = PAWN;
+      from = side == WHITE ? 63 - __builtin_clzll(a) : lowest_square(a);
     } else {
-      bitboard a = knight_attacks[s] & b.knights & own;
-      if (a) {
+      if ((a = own & b.knights))
         kind = KNIGHT;
-      } else {
-        // The occupancy lookups only where a slider of the side stands on
-        // one of s's lines.
-        const bitboard diag =
-            bishop_rays[s] & (b.bishops | b.queens) & own
-                ? diag45_attacks_of(Coord(s), occ45) | diag135_attacks_of(Coord(s), occ135)
-                : 0;
-        const bitboard straight =
-            rook_rays[s] & (b.rooks | b.queens) & own
-                ? rank_attacks_of(Coord(s), occ) | file_attacks_of(Coord(s), occ90)
-                : 0;
-        if ((a = diag & b.bishops & own))
-          kind = BISHOP;
-        else if ((a = straight & b.rooks & own))
-          kind = ROOK;
-        else if ((a = (diag | straight) & b.queens & own))
-          kind = QUEEN;
-        else if ((a = king_attacks[s] & b.kings & own))
-          kind = KING;
-        else
-          break;
-      }
+      else if ((a = own & b.bishops))
+        kind = BISHOP;
+      else if ((a = own & b.rooks))
+        kind = ROOK;
+      else if ((a = own & b.queens))
+        kind = QUEEN;
+      else if ((a = own & b.kings))
+        kind = KING;
+      else
+        break;
       from = lowest_square(a);
     }
     value_taken[n++] = value(on_square);
     king_taken = on_square == KING;
     on_square = kind;
     lift(from);
+    attackers &= ~masks_0[from];
+    if (bishop_rays[s] & masks_0[from]) attackers |= diag_attackers() & ~gone;
+    if (rook_rays[s] & masks_0[from]) attackers |= straight_attackers() & ~gone;
     side = invert(side);
   }
   // Back from the last capture: each side stops when going on loses.  (A
