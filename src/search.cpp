@@ -414,20 +414,32 @@ void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
   if (moves.count == 0) return;
   int scores[256];
   const Move previous = ply >= 1 ? line_moves[ply - 1] : NULL_MOVE;
+  // The destinations of the moves named by the tables: a move going
+  // elsewhere equals none of them.
+  const Move two_back[3] = {ply >= 2 ? mate_killers[ply - 2] : NULL_MOVE,
+                            ply >= 2 ? killers[ply - 2] : NULL_MOVE,
+                            ply >= 2 ? killers2[ply - 2] : NULL_MOVE};
+  const bitboard named = masks_0[hash_move.to] | masks_0[mate_killers[ply].to] |
+                         masks_0[two_back[0].to] | masks_0[killers[ply].to] |
+                         masks_0[two_back[1].to] | masks_0[killers2[ply].to] |
+                         masks_0[two_back[2].to];
   for (unsigned i = 0; i < moves.count; ++i) {
     const Move m = moves.move[i];
+    const bool maybe_named = named & masks_0[m.to];
     int s = 0;
-    if (m == hash_move && hash_move != NULL_MOVE) {
-      scores[i] = 150000;
-      continue;
-    }
-    if (m == mate_killers[ply]) {
-      scores[i] = 125000;
-      continue;
-    }
-    if (ply >= 2 && m == mate_killers[ply - 2]) {
-      scores[i] = 124999;
-      continue;
+    if (maybe_named) {
+      if (m == hash_move && hash_move != NULL_MOVE) {
+        scores[i] = 150000;
+        continue;
+      }
+      if (m == mate_killers[ply]) {
+        scores[i] = 125000;
+        continue;
+      }
+      if (ply >= 2 && m == mate_killers[ply - 2]) {
+        scores[i] = 124999;
+        continue;
+      }
     }
     if (m.is_capture()) {
       const int see = this->see(b, m);
@@ -448,13 +460,13 @@ void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
       scores[i] = 75000;
       continue;
     }
-    if (m == killers[ply])
+    if (maybe_named && m == killers[ply])
       s += 25000;
-    else if (ply >= 2 && m == killers[ply - 2])
+    else if (maybe_named && ply >= 2 && m == killers[ply - 2])
       s += 24999;
-    else if (m == killers2[ply])
+    else if (maybe_named && m == killers2[ply])
       s += 10000;
-    else if (ply >= 2 && m == killers2[ply - 2])
+    else if (maybe_named && ply >= 2 && m == killers2[ply - 2])
       s += 9999;
     else if (is_castling(m))
       s += 5000;
