@@ -601,18 +601,23 @@ void Search_Engine::new_deadline() {
 
 void Search_Engine::check_for_interrupt() {
   const int64_t now = now_ms();
-  if ((deadline > 0 && now >= deadline) ||
-      (Session::search_polls_input && input_available(fileno(stdin)))) {
+  if ((deadline > 0 && now >= deadline) || input_interrupts() ||
+      (limited && limits.nodes > 0 && search_nodes() >= limits.nodes)) {
     interrupted = true;
     throw 1;
   }
+}
+
+bool Search_Engine::input_interrupts() {
+  if (input_hook) return input_hook();
+  return Session::search_polls_input && input_available(fileno(stdin));
 }
 
 // ---------------------------------------------------------------------------
 // Thinking output
 
 void Search_Engine::print_header(const Board& b) const {
-  if (!post) return;
+  if (!post || Session::output_mode == UCI_OUTPUT) return;
   std::cout << b.to_fen() << "\n";
   if (Session::output_mode == 2)
     std::cout << "Ply    Eval    Time     Nodes   Principal Variation\n";
@@ -624,7 +629,12 @@ void Search_Engine::write_post(std::ostream& os, const Board& b, int depth, Scor
                                const Move_Vector& pv, uint64_t node_count, uint64_t qnode_count,
                                int64_t elapsed_ms) {
   os << std::right << std::setw(3) << depth;
-  if (is_mate_score(score)) {
+  if (is_mate_score(score) && Session::output_mode == 2) {
+    // The protocol's number for a mate: 100000 + N for a mate in N moves,
+    // -100000 - N for being mated in N.
+    const int n = mate_in_moves(score);
+    os << std::setw(8) << (n > 0 ? 100000 + n : -100000 + n);
+  } else if (is_mate_score(score)) {
     os << std::setw(2) << (score > 0 ? "+" : "-") << std::setw(4) << "Mate" << std::setw(2)
        << (MATE - std::abs(int(score)));
   } else {
@@ -654,6 +664,10 @@ void Search_Engine::write_post(std::ostream& os, const Board& b, int depth, Scor
 
 void Search_Engine::print_post(const Board& b, int depth, Score score,
                                const Move_Vector& pv) const {
+  if (Session::output_mode == UCI_OUTPUT) {
+    write_uci_info(std::cout, depth, score, pv, b, "");
+    return;
+  }
   if (!post) return;
   write_post(std::cout, b, depth, score, pv, nodes, qnodes, now_ms() - iteration_start);
 }
@@ -697,7 +711,7 @@ void Search_Engine::write_stats(std::ostream& os) const {
 }
 
 void Search_Engine::print_stats() const {
-  if (post) write_stats(std::cout);
+  if (post && Session::output_mode != UCI_OUTPUT) write_stats(std::cout);
 }
 
 // ---------------------------------------------------------------------------
@@ -760,7 +774,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     ipv.clear();
     // A line that arrived during a short iteration ends the search here,
     // where the node-count check may not have come round.
-    if (d > 1 && Session::search_polls_input && input_available(fileno(stdin))) {
+    if (d > 1 && input_interrupts()) {
       interrupted = true;
       break;
     }
@@ -788,6 +802,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
       print_post(b, d, s, pv);
     }
     score = s;
+    if (limited && limits_end_search(d, s)) break;
   }
   print_stats();
   rt = saved;
@@ -798,12 +813,14 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
   ++nodes;
   line_length = 0;  // an interrupted iteration leaves its line behind
   const Score lo = Score(previous - 15), hi = Score(previous + 15);
-  Score v = search_with_memory(b, depth, 0, pv, lo, hi, true);
-  if (lo < v && v < hi && pv.count > 0) {
+  const bool restricted = limited && limits.root_moves.count > 0;
+  Score v = restricted ? previous : search_with_memory(b, depth, 0, pv, lo, hi, true);
+  if (!restricted && lo < v && v < hi && pv.count > 0) {
     ++asp_count;
     tt_store_root(b, pv.move[0], v, depth);
     return v;
   }
+  if (!restricted) report_window_fail(b, depth, v, lo, hi);
   pv.clear();
   Move_Vector moves;
   b.gen_moves(moves);
@@ -812,6 +829,7 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
   Move_Vector cpv;
   for (unsigned i = 0; i < moves.count; ++i) {
     const Move m = moves.move[i];
+    if (restricted && !root_move_allowed(m)) continue;
     line_moves[0] = m;
     cpv.clear();
     Board child = b;
@@ -833,7 +851,8 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
       best = v;
     }
   }
-  if (pv.count > 0) tt_store_root(b, pv.move[0], best, depth);
+  // (The best of some moves only is no entry for the position.)
+  if (pv.count > 0 && !restricted) tt_store_root(b, pv.move[0], best, depth);
   return best;
 }
 
@@ -874,6 +893,113 @@ void Search_Engine::ponder(const Board& b) {
   ponder_score = new_search(b, MAX_PLY, ponder_pv);
   mode = saved_mode;
   ponder_time = now_ms() - ponder_time;
+}
+
+// ---------------------------------------------------------------------------
+// Searches under stated limits (UCI, analysis)
+
+Score Search_Engine::search_limited(const Board& b, const Search_Limits& l, Move_Vector& pv) {
+  pv.clear();
+  if (!has_both_kings(b)) return 0;
+  if (b.count_legal_moves() == 0) return b.in_check(b.to_move) ? Score(-MATE) : Score(0);
+  limits = l;
+  limited = true;
+  completed_depth = 0;
+  const int32_t saved_mode = mode;
+  mode = UNLIMITED;
+  age_tables();
+  reset_statistics();
+  new_deadline();
+  if (limits.hard_ms >= 0) deadline = search_start + std::max<int64_t>(limits.hard_ms, 1);
+  const Score s = iterative_deepening(b, std::max(1, std::min(limits.depth, MAX_PLY)), pv);
+  mode = saved_mode;
+  limited = false;
+  const bool restricted = limits.root_moves.count > 0;
+  if (pv.count == 0 || legal_move_like(b, pv.move[0]) == NULL_MOVE ||
+      (restricted && !root_move_allowed(pv.move[0]))) {
+    // No iteration finished: the move the ordering likes best (of the
+    // allowed ones).
+    pv.clear();
+    Move m = NULL_MOVE;
+    if (restricted) {
+      for (unsigned i = 0; i < limits.root_moves.count && m == NULL_MOVE; ++i)
+        m = legal_move_like(b, limits.root_moves.move[i]);
+    }
+    if (m == NULL_MOVE) m = fallback_move(b);
+    if (m != NULL_MOVE) pv.push(m);
+  }
+  extend_pv(b, pv, 10);
+  return s;
+}
+
+bool Search_Engine::limits_end_search(int depth, Score score) {
+  completed_depth = depth;
+  if (limits.mate > 0 && score > MATE_BOUND && mate_in_moves(score) <= limits.mate) return true;
+  if (limits.soft_ms >= 0 && now_ms() - search_start >= limits.soft_ms) return true;
+  return limits.nodes > 0 && search_nodes() >= limits.nodes;
+}
+
+bool Search_Engine::root_move_allowed(const Move& m) const {
+  for (unsigned i = 0; i < limits.root_moves.count; ++i)
+    if (limits.root_moves.move[i] == m) return true;
+  return false;
+}
+
+uint64_t Search_Engine::search_nodes() const {
+  uint64_t n = nodes + qnodes;
+  for (int d = 1; d <= completed_depth && d < 256; ++d) n += nodes_by_depth[d];
+  return n;
+}
+
+int Search_Engine::hashfull() const {
+  const uint64_t sample = std::min<uint64_t>(1000, tt_size);
+  uint64_t used = 0;
+  for (uint64_t i = 0; i < sample; ++i) used += tt[i].key != 0;
+  return int(used * 1000 / sample);
+}
+
+bool Search_Engine::resize_tt(uint64_t bytes) {
+  uint64_t entries = 1;
+  while (entries <= (uint64_t(1) << 40) && entries * 2 * sizeof(TT_Entry) <= bytes) entries *= 2;
+  TT_Entry* table = static_cast<TT_Entry*>(std::calloc(entries, sizeof(TT_Entry)));
+  if (!table) return false;
+  std::free(tt);
+  tt = table;
+  tt_size = entries;
+  tt_hits = tt_misses = tt_stores = tt_collisions = 0;
+  return true;
+}
+
+void Search_Engine::write_uci_info(std::ostream& os, int depth, Score score,
+                                   const Move_Vector& pv, const Board& b,
+                                   const char* bound) const {
+  const uint64_t n = search_nodes();
+  const int64_t ms = std::max<int64_t>(0, now_ms() - search_start);
+  os << "info depth " << depth << " seldepth " << std::max<int>(depth, pv.count);
+  if (is_mate_score(score))
+    os << " score mate " << mate_in_moves(score);
+  else
+    os << " score cp " << score;
+  if (*bound) os << " " << bound;
+  os << " nodes " << n << " nps " << n * 1000 / uint64_t(std::max<int64_t>(ms, 1)) << " time "
+     << ms << " hashfull " << hashfull();
+  if (pv.count > 0) {
+    os << " pv";
+    Board copy = b;
+    for (unsigned i = 0; i < pv.count; ++i) {
+      const Move m = legal_move_like(copy, pv.move[i]);
+      if (m == NULL_MOVE) break;
+      os << " " << copy.to_calg(m);
+      copy.apply(m);
+    }
+  }
+  os << "\n";
+}
+
+void Search_Engine::report_window_fail(const Board& b, int depth, Score v, Score lo,
+                                       Score hi) const {
+  if (Session::output_mode != UCI_OUTPUT || (v > lo && v < hi)) return;
+  write_uci_info(std::cout, depth, v, Move_Vector(), b, v >= hi ? "lowerbound" : "upperbound");
 }
 
 // ---------------------------------------------------------------------------

@@ -862,7 +862,9 @@ TEST_F(Search_Test, PostLineFormats) {
       {0, 3, MATE - 3, 10, 20, 0, "  3 +Mate 3    0.00        10        20   \n"},
       {0, 12, 4 - MATE, 10, 20, 1500, " 12 -Mate 4    1.50        10        20   \n"},
       {0, 1, -250, 1, 0, 9, "  1    -250    0.01         1         0   \n"},
-      {2, 7, MATE - 13, 5, 6, 2344, "  7 +Mate13     234        11   \n"},
+      // The protocol's numbers: mate in 7 moves, mated in 2.
+      {2, 7, MATE - 13, 5, 6, 2344, "  7  100007     234        11   \n"},
+      {2, 6, 4 - MATE, 5, 6, 2344, "  6 -100002     234        11   \n"},
   };
   for (const Case& c : cases) {
     Session::output_mode = c.output_mode;
