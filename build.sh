@@ -7,6 +7,8 @@
 #                      Sanitizer build (build-sanitize/), the test suite in both
 #   ./build.sh windows the 32-bit Windows console program, cross-built with
 #                      MinGW-w64 (build-win32/trevlin.exe)
+#   ./build.sh package the Debian package trevlin_<version>_<arch>.deb, made
+#                      by CPack from the release build in build/
 #
 # Missing Debian packages are installed with apt-get when run as root;
 # otherwise the script names them and stops.
@@ -70,8 +72,18 @@ case "$mode" in
     build build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
     echo "built build-win32/trevlin.exe"
     ;;
+  package)
+    # dpkg-shlibdeps (dpkg-dev) and file find the package's dependencies.
+    ensure_packages dpkg-dev file
+    build build -DCMAKE_BUILD_TYPE=Release
+    rm -f build/trevlin_*.deb
+    (cd build && cpack -G DEB >/dev/null)
+    deb=$(cd build && ls trevlin_*.deb)
+    mv "build/$deb" .
+    echo "built $deb"
+    ;;
   *)
-    echo "usage: $0 [run|build|test|windows]" >&2
+    echo "usage: $0 [run|build|test|windows|package]" >&2
     exit 2
     ;;
 esac

@@ -70,6 +70,8 @@ bool handle_setboard(const string_vector& tokens) {
   try {
     Board b = Board::from_fen_checked(fields, false);
     Session::board = b;
+    // Moves before the new position cannot be taken back.
+    Session::history.clear();
     // The last variation belongs to the old position.
     Session::pv.clear();
   } catch (const std::string& reason) {
@@ -156,6 +158,8 @@ bool handle_new(const string_vector&) {
   Session::board = Board::startpos();
   Session::engine.reset();
   Session::pv.clear();
+  Session::history.clear();
+  Session::stopped_by_result = false;
   Session::engine_color = BLACK;
   Session::running = true;
   return true;
@@ -169,6 +173,7 @@ bool handle_move(const string_vector& tokens) {
     std::fprintf(Session::out, "Illegal move: %s\n", tokens[1].c_str());
     return true;
   }
+  Session::record_move(Session::board);
   Session::board = next;
   Session::engine.rt_push(Session::board);
   const Status s = Session::game_status(Session::board);
@@ -179,11 +184,31 @@ bool handle_move(const string_vector& tokens) {
 bool handle_go(const string_vector&) {
   Session::engine_color = Session::board.to_move;
   Session::running = true;
+  Session::stopped_by_result = false;
   return true;
 }
 
 bool handle_force(const string_vector&) {
   Session::running = false;
+  Session::stopped_by_result = false;
+  return true;
+}
+
+// UNDO takes back one move (the interface sends it in force mode), REMOVE
+// two: the user's last move and the engine's reply.  After REMOVE the
+// engine plays on with the same side; a game that had ended goes on.
+bool handle_undo(const string_vector&) {
+  if (!Session::take_back(1)) throw std::string("no move to undo");
+  return true;
+}
+
+bool handle_remove(const string_vector&) {
+  if (!Session::take_back(2)) throw std::string("no move to undo");
+  if (Session::stopped_by_result &&
+      Session::game_status(Session::board) == GAME_IN_PROGRESS) {
+    Session::stopped_by_result = false;
+    Session::running = true;
+  }
   return true;
 }
 
@@ -278,7 +303,7 @@ bool handle_xboard(const string_vector&) {
 bool handle_protover(const string_vector&) {
   static const char* const features[] = {
       "done=0", "ping=1",  "setboard=1", "playother=1", "san=0",    "usermove=1",
-      "time=1", "draw=1",  "sigint=0",   "sigterm=1",   "reuse=1",  "analyze=0"};
+      "time=1", "draw=1",  "sigint=0",   "sigterm=1",   "reuse=1",  "analyze=1", "memory=1"};
   for (const char* f : features) std::fprintf(Session::out, "feature %s\n", f);
   std::fprintf(Session::out, "feature myname=\"%s v. %s\"\n", ENGINE_NAME, ENGINE_VERSION);
   static const char* const more_features[] = {"colors=0", "ics=1", "name=1", "pause=1",
@@ -300,6 +325,31 @@ bool handle_easy(const string_vector&) {
 
 bool handle_hard(const string_vector&) {
   Session::ponder = true;
+  return true;
+}
+
+// ANALYZE searches the position without end and never moves; every command
+// restarts it on the position that command leaves, EXIT ends it.
+bool handle_analyze(const string_vector&) {
+  Session::analyzing = true;
+  Session::analysis_stale = true;
+  return true;
+}
+
+bool handle_exit(const string_vector&) {
+  Session::analyzing = false;
+  return true;
+}
+
+bool handle_dot(const string_vector&) {
+  if (Session::analyzing) Session::print_analysis_status();
+  return true;
+}
+
+bool handle_memory(const string_vector& tokens) {
+  if (!has_arguments(tokens, 1)) return true;
+  if (!all_digits(tokens[1]) || tokens[1].empty()) throw std::string("bad size");
+  if (!Session::set_memory(to_int(tokens[1]))) throw std::string("cannot allocate that much");
   return true;
 }
 
@@ -351,7 +401,7 @@ const Command_Row commands[COMMAND_COUNT] = {
     {Command::GENPSQ, 2, "GENPSQ", "", "Generate piece square tables from a .pgn file.",
      handle_genpsq},
     {Command::ACCEPTED, 3, "ACCEPTED", "", "", handle_ignored},
-    {Command::ANALYZE, 3, "ANALYZE", "", "", handle_ignored},
+    {Command::ANALYZE, 3, "ANALYZE", "", "", handle_analyze},
     {Command::BK, 3, "BK", "", "", handle_ignored},
     {Command::COMPUTER, 3, "COMPUTER", "", "", handle_ignored},
     {Command::DRAW, 3, "DRAW", "", "", handle_ignored},
@@ -371,12 +421,18 @@ const Command_Row commands[COMMAND_COUNT] = {
     {Command::RANDOM, 3, "RANDOM", "", "", handle_ignored},
     {Command::RATING, 3, "RATING", "", "", handle_ignored},
     {Command::REJECTED, 3, "REJECTED", "", "", handle_ignored},
-    {Command::REMOVE, 3, "REMOVE", "", "", handle_ignored},
+    {Command::REMOVE, 3, "REMOVE", "", "", handle_remove},
     {Command::RESULT, 3, "RESULT", "", "", handle_ignored},
     {Command::RESUME, 3, "RESUME", "", "", handle_ignored},
     {Command::USERMOVE, 3, "USERMOVE", "<move>", "Make a move.", handle_move},
     {Command::VARIANT, 3, "VARIANT", "", "", handle_ignored},
     {Command::XBOARD, 3, "XBOARD", "", "Put Trevlin in Xboard mode.", handle_xboard},
+    // One search thread for now: the core count is accepted and ignored.
+    {Command::CORES, 3, "CORES", "", "", handle_ignored},
+    {Command::DOT, 3, ".", "", "", handle_dot},
+    {Command::EXIT, 3, "EXIT", "", "", handle_exit},
+    {Command::MEMORY, 3, "MEMORY", "<megabytes>", "", handle_memory},
+    {Command::UNDO, 3, "UNDO", "", "", handle_undo},
 };
 
 Command match_command(const std::string& word) {

@@ -1,4 +1,4 @@
-// The command language: the table of the 60 commands, their case-blind
+// The command language: the table of the 65 commands, their case-blind
 // lookup and the handlers that Session::execute dispatches to.
 #ifndef TREVLIN_COMMANDS_H
 #define TREVLIN_COMMANDS_H
@@ -19,10 +19,11 @@ enum class Command : int {
   GENMSTATS, GENPSQ,
   ACCEPTED, ANALYZE, BK, COMPUTER, DRAW, EASY, EDIT, HARD, HINT, ICS, NAME, NOPOST, OTIM,
   PAUSE, PING, POST, PROTOVER, QMARK, RANDOM, RATING, REJECTED, REMOVE, RESULT, RESUME,
-  USERMOVE, VARIANT, XBOARD
+  USERMOVE, VARIANT, XBOARD,
+  CORES, DOT, EXIT, MEMORY, UNDO
 };
 
-const int COMMAND_COUNT = 60;
+const int COMMAND_COUNT = 65;
 
 // 0 = user command (listed by HELP), 1 = developer tool, 2 = statistics
 // generator, 3 = XBoard protocol command.

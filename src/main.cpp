@@ -1,6 +1,7 @@
-// Entry point: unbuffered standard streams, the precomputed tables, the
-// session and its command loop.
+// Entry point: the command-line flags, unbuffered standard streams, the
+// precomputed tables, the session and its command loop.
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -8,7 +9,61 @@
 #include "gentables.h"
 #include "session.h"
 
-int main() {
+namespace {
+
+void print_usage(FILE* stream) {
+  std::fprintf(stream,
+               "Usage: trevlin [--help | --version]\n"
+               "\n"
+               "Trevlin is a chess engine. A chess interface starts it without arguments\n"
+               "and talks to it over standard input and output in the XBoard/WinBoard\n"
+               "protocol (version 2), for example:\n"
+               "\n"
+               "    xboard -fcp trevlin\n"
+               "\n"
+               "When the first command it reads is uci, it speaks the UCI protocol\n"
+               "instead, for interfaces and tools that run UCI engines.\n"
+               "\n"
+               "Started from a terminal it shows a \"> \" prompt and takes console commands:\n"
+               "type help for the list, quit to leave.\n"
+               "\n"
+               "  -h, --help     print this text and exit\n"
+               "  --version      print the version and exit\n");
+}
+
+// Handles the command-line flags before anything reads standard input.
+// Returns the exit status when the program is to end here, -1 when it is to
+// start as usual (no arguments).
+int handle_flags(int argc, char** argv) {
+  if (argc < 2) return -1;
+  const char* flag = argv[1];
+  if (argc == 2 && (std::strcmp(flag, "--help") == 0 || std::strcmp(flag, "-h") == 0)) {
+    print_usage(stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(flag, "--version") == 0) {
+    std::printf("Trevlin %s\n", ENGINE_VERSION);
+    return 0;
+  }
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--help") != 0 && std::strcmp(arg, "-h") != 0 &&
+        std::strcmp(arg, "--version") != 0) {
+      std::fprintf(stderr, "trevlin: unknown argument '%s'\n\n", arg);
+      print_usage(stderr);
+      return 2;
+    }
+  }
+  std::fprintf(stderr, "trevlin: give one flag at a time\n\n");
+  print_usage(stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int flag_status = handle_flags(argc, argv);
+  if (flag_status >= 0) return std::fflush(stdout) == 0 && !std::ferror(stdout) ? flag_status : 1;
   try {
     // Unbuffered both ways: every reply reaches the interface at once, and
     // no input hides in a buffer where the pending-input test cannot see it.

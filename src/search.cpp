@@ -28,23 +28,6 @@ inline void saturating_add(uint64_t& entry, uint64_t amount) {
   entry = entry > UINT64_MAX - amount ? UINT64_MAX : entry + amount;
 }
 
-// The stable insertion sort of the ordering: a move passes another only
-// with a strictly greater score, so ties keep the generation order.
-inline void sort_by_score(Move_Vector& moves, int* scores) {
-  for (int i = 1; i < moves.count; ++i) {
-    const Move m = moves.move[i];
-    const int s = scores[i];
-    int j = i - 1;
-    while (j >= 0 && scores[j] < s) {
-      scores[j + 1] = scores[j];
-      moves.move[j + 1] = moves.move[j];
-      --j;
-    }
-    scores[j + 1] = s;
-    moves.move[j + 1] = m;
-  }
-}
-
 // pv = m followed by the child's line, built in place (a line longer than
 // 255 moves is cut).
 inline void set_line(Move_Vector& pv, const Move& m, const Move_Vector& child) {
@@ -229,6 +212,46 @@ Move legal_move_like(const Board& b, const Move& m) {
 // ---------------------------------------------------------------------------
 // Exchange evaluation and move ordering
 
+// The moves that score 0 (most quiet moves) keep their order between the
+// others, which are sorted apart by insertion: each as one word of its
+// score, its place in the list (earlier is greater) and the move, so that
+// the words are distinct and their order is the stable order.
+void sort_by_score(Move_Vector& moves, const int* scores) {
+  const unsigned n = moves.count;
+  const auto packed = [&](unsigned i) {
+    return uint64_t(uint32_t(scores[i] + (1 << 23))) << 40 | uint64_t(255 - i) << 32 |
+           moves.move[i].word();
+  };
+  const auto insert = [](uint64_t* words, unsigned count, uint64_t w) {
+    unsigned j = count;
+    while (j > 0 && words[j - 1] < w) {
+      words[j] = words[j - 1];
+      --j;
+    }
+    words[j] = w;
+  };
+  uint64_t above[256], below[256];
+  unsigned n_above = 0, n_below = 0, n_zero = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    if (scores[i] > 0) {
+      insert(above, n_above++, packed(i));
+    } else if (scores[i] < 0) {
+      insert(below, n_below++, packed(i));
+    } else {
+      moves.move[n_zero++] = moves.move[i];
+    }
+  }
+  const auto unpacked = [](uint64_t w) {
+    Move m;
+    const uint32_t word = uint32_t(w);
+    std::memcpy(static_cast<void*>(&m), &word, sizeof m);
+    return m;
+  };
+  for (unsigned k = n_zero; k-- > 0;) moves.move[n_above + k] = moves.move[k];
+  for (unsigned k = 0; k < n_above; ++k) moves.move[k] = unpacked(above[k]);
+  for (unsigned k = 0; k < n_below; ++k) moves.move[n_above + n_zero + k] = unpacked(below[k]);
+}
+
 namespace {
 
 // The kind boards by kind, in the order of Kind.
@@ -294,7 +317,13 @@ Score Search_Engine::see(const Board& b, const Move& m) const {
   Color side = b.to_move;
   if (!(b.kings & b.color_to_board(side))) return Score(-INFINITE_SCORE);
   const unsigned s = m.to;
-  const int f = file_of(int(s));
+  // No piece of the other side on a line, a knight's jump, a pawn's or the
+  // king's step from s: nothing takes back.
+  if (!(((pawn_attacks[side][s] & b.pawns) | (knight_attacks[s] & b.knights) |
+         (king_attacks[s] & b.kings) | (bishop_rays[s] & (b.bishops | b.queens)) |
+         (rook_rays[s] & (b.rooks | b.queens))) &
+        b.color_to_board(invert(side))))
+    return value(Kind(m.capture));
   // The occupancy in the four layouts of the slider lookups, and the
   // squares whose pieces have left for s (or were taken en passant).
   bitboard occ = b.occupied, occ45 = b.occupied_45, occ90 = b.occupied_90, occ135 = b.occupied_135;
@@ -308,6 +337,27 @@ Score Search_Engine::see(const Board& b, const Move& m) const {
   };
   lift(m.from);
   if (m.en_passant) lift(side == WHITE ? s - 8 : s + 8);
+  // The pieces of both sides that attack s through the occupancy: the
+  // pawns, knights and kings once, the sliders again along a line that a
+  // departing piece opens.
+  const bitboard diag_sliders = b.bishops | b.queens, straight_sliders = b.rooks | b.queens;
+  const auto diag_attackers = [&]() {
+    return bishop_rays[s] & diag_sliders & ~gone
+               ? (diag45_attacks_of(Coord(s), occ45) | diag135_attacks_of(Coord(s), occ135)) &
+                     diag_sliders
+               : 0;
+  };
+  const auto straight_attackers = [&]() {
+    return rook_rays[s] & straight_sliders & ~gone
+               ? (rank_attacks_of(Coord(s), occ) | file_attacks_of(Coord(s), occ90)) &
+                     straight_sliders
+               : 0;
+  };
+  bitboard attackers = ((pawn_attacks[BLACK][s] & b.pawns & b.white) |
+                        (pawn_attacks[WHITE][s] & b.pawns & b.black) |
+                        (knight_attacks[s] & b.knights) | (king_attacks[s] & b.kings) |
+                        diag_attackers() | straight_attackers()) &
+                       ~gone;
   // value[i]: what the i-th capture of the sequence takes.
   int value_taken[34];
   int n = 0;
@@ -317,56 +367,38 @@ Score Search_Engine::see(const Board& b, const Move& m) const {
   side = invert(side);
   while (!king_taken && n < 34) {
     // The least valuable piece of `side` that attacks s, in the order of
-    // Board::least_valuable_capture.
-    const bitboard own = b.color_to_board(side) & ~gone;
-    unsigned from = 64;
-    Kind kind = NULL_KIND;
-    const bitboard own_pawns = b.pawns & own;
-    if (side == WHITE) {
-      if (f < 7 && s >= 7 && (own_pawns & masks_0[s - 7]))
-        from = s - 7;
-      else if (f > 0 && s >= 9 && (own_pawns & masks_0[s - 9]))
-        from = s - 9;
-    } else {
-      if (f > 0 && s + 7 < 64 && (own_pawns & masks_0[s + 7]))
-        from = s + 7;
-      else if (f < 7 && s + 9 < 64 && (own_pawns & masks_0[s + 9]))
-        from = s + 9;
-    }
-    if (from < 64) {
+    // Board::least_valuable_capture (of two pawns, White's from s - 7 and
+    // Black's from s + 7).
+    const bitboard own = attackers & b.color_to_board(side);
+    if (!own) break;
+    bitboard a;
+    Kind kind;
+    unsigned from;
+    if ((a = own & b.pawns)) {
       kind = PAWN;
+      from = side == WHITE ? 63 - __builtin_clzll(a) : lowest_square(a);
     } else {
-      bitboard a = knight_attacks[s] & b.knights & own;
-      if (a) {
+      if ((a = own & b.knights))
         kind = KNIGHT;
-      } else {
-        // The occupancy lookups only where a slider of the side stands on
-        // one of s's lines.
-        const bitboard diag =
-            bishop_rays[s] & (b.bishops | b.queens) & own
-                ? diag45_attacks_of(Coord(s), occ45) | diag135_attacks_of(Coord(s), occ135)
-                : 0;
-        const bitboard straight =
-            rook_rays[s] & (b.rooks | b.queens) & own
-                ? rank_attacks_of(Coord(s), occ) | file_attacks_of(Coord(s), occ90)
-                : 0;
-        if ((a = diag & b.bishops & own))
-          kind = BISHOP;
-        else if ((a = straight & b.rooks & own))
-          kind = ROOK;
-        else if ((a = (diag | straight) & b.queens & own))
-          kind = QUEEN;
-        else if ((a = king_attacks[s] & b.kings & own))
-          kind = KING;
-        else
-          break;
-      }
+      else if ((a = own & b.bishops))
+        kind = BISHOP;
+      else if ((a = own & b.rooks))
+        kind = ROOK;
+      else if ((a = own & b.queens))
+        kind = QUEEN;
+      else if ((a = own & b.kings))
+        kind = KING;
+      else
+        break;
       from = lowest_square(a);
     }
     value_taken[n++] = value(on_square);
     king_taken = on_square == KING;
     on_square = kind;
     lift(from);
+    attackers &= ~masks_0[from];
+    if (bishop_rays[s] & masks_0[from]) attackers |= diag_attackers() & ~gone;
+    if (rook_rays[s] & masks_0[from]) attackers |= straight_attackers() & ~gone;
     side = invert(side);
   }
   // Back from the last capture: each side stops when going on loses.  (A
@@ -382,20 +414,32 @@ void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
   if (moves.count == 0) return;
   int scores[256];
   const Move previous = ply >= 1 ? line_moves[ply - 1] : NULL_MOVE;
+  // The destinations of the moves named by the tables: a move going
+  // elsewhere equals none of them.
+  const Move two_back[3] = {ply >= 2 ? mate_killers[ply - 2] : NULL_MOVE,
+                            ply >= 2 ? killers[ply - 2] : NULL_MOVE,
+                            ply >= 2 ? killers2[ply - 2] : NULL_MOVE};
+  const bitboard named = masks_0[hash_move.to] | masks_0[mate_killers[ply].to] |
+                         masks_0[two_back[0].to] | masks_0[killers[ply].to] |
+                         masks_0[two_back[1].to] | masks_0[killers2[ply].to] |
+                         masks_0[two_back[2].to];
   for (unsigned i = 0; i < moves.count; ++i) {
     const Move m = moves.move[i];
+    const bool maybe_named = named & masks_0[m.to];
     int s = 0;
-    if (m == hash_move && hash_move != NULL_MOVE) {
-      scores[i] = 150000;
-      continue;
-    }
-    if (m == mate_killers[ply]) {
-      scores[i] = 125000;
-      continue;
-    }
-    if (ply >= 2 && m == mate_killers[ply - 2]) {
-      scores[i] = 124999;
-      continue;
+    if (maybe_named) {
+      if (m == hash_move && hash_move != NULL_MOVE) {
+        scores[i] = 150000;
+        continue;
+      }
+      if (m == mate_killers[ply]) {
+        scores[i] = 125000;
+        continue;
+      }
+      if (ply >= 2 && m == mate_killers[ply - 2]) {
+        scores[i] = 124999;
+        continue;
+      }
     }
     if (m.is_capture()) {
       const int see = this->see(b, m);
@@ -416,13 +460,13 @@ void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
       scores[i] = 75000;
       continue;
     }
-    if (m == killers[ply])
+    if (maybe_named && m == killers[ply])
       s += 25000;
-    else if (ply >= 2 && m == killers[ply - 2])
+    else if (maybe_named && ply >= 2 && m == killers[ply - 2])
       s += 24999;
-    else if (m == killers2[ply])
+    else if (maybe_named && m == killers2[ply])
       s += 10000;
-    else if (ply >= 2 && m == killers2[ply - 2])
+    else if (maybe_named && ply >= 2 && m == killers2[ply - 2])
       s += 9999;
     else if (is_castling(m))
       s += 5000;
@@ -557,18 +601,23 @@ void Search_Engine::new_deadline() {
 
 void Search_Engine::check_for_interrupt() {
   const int64_t now = now_ms();
-  if ((deadline > 0 && now >= deadline) ||
-      (Session::search_polls_input && input_available(fileno(stdin)))) {
+  if ((deadline > 0 && now >= deadline) || input_interrupts() ||
+      (limited && limits.nodes > 0 && search_nodes() >= limits.nodes)) {
     interrupted = true;
     throw 1;
   }
+}
+
+bool Search_Engine::input_interrupts() {
+  if (input_hook) return input_hook();
+  return Session::search_polls_input && input_available(fileno(stdin));
 }
 
 // ---------------------------------------------------------------------------
 // Thinking output
 
 void Search_Engine::print_header(const Board& b) const {
-  if (!post) return;
+  if (!post || Session::output_mode == UCI_OUTPUT) return;
   std::cout << b.to_fen() << "\n";
   if (Session::output_mode == 2)
     std::cout << "Ply    Eval    Time     Nodes   Principal Variation\n";
@@ -580,7 +629,12 @@ void Search_Engine::write_post(std::ostream& os, const Board& b, int depth, Scor
                                const Move_Vector& pv, uint64_t node_count, uint64_t qnode_count,
                                int64_t elapsed_ms) {
   os << std::right << std::setw(3) << depth;
-  if (is_mate_score(score)) {
+  if (is_mate_score(score) && Session::output_mode == 2) {
+    // The protocol's number for a mate: 100000 + N for a mate in N moves,
+    // -100000 - N for being mated in N.
+    const int n = mate_in_moves(score);
+    os << std::setw(8) << (n > 0 ? 100000 + n : -100000 + n);
+  } else if (is_mate_score(score)) {
     os << std::setw(2) << (score > 0 ? "+" : "-") << std::setw(4) << "Mate" << std::setw(2)
        << (MATE - std::abs(int(score)));
   } else {
@@ -610,6 +664,10 @@ void Search_Engine::write_post(std::ostream& os, const Board& b, int depth, Scor
 
 void Search_Engine::print_post(const Board& b, int depth, Score score,
                                const Move_Vector& pv) const {
+  if (Session::output_mode == UCI_OUTPUT) {
+    write_uci_info(std::cout, depth, score, pv, b, "");
+    return;
+  }
   if (!post) return;
   write_post(std::cout, b, depth, score, pv, nodes, qnodes, now_ms() - iteration_start);
 }
@@ -653,7 +711,7 @@ void Search_Engine::write_stats(std::ostream& os) const {
 }
 
 void Search_Engine::print_stats() const {
-  if (post) write_stats(std::cout);
+  if (post && Session::output_mode != UCI_OUTPUT) write_stats(std::cout);
 }
 
 // ---------------------------------------------------------------------------
@@ -716,7 +774,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     ipv.clear();
     // A line that arrived during a short iteration ends the search here,
     // where the node-count check may not have come round.
-    if (d > 1 && Session::search_polls_input && input_available(fileno(stdin))) {
+    if (d > 1 && input_interrupts()) {
       interrupted = true;
       break;
     }
@@ -744,6 +802,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
       print_post(b, d, s, pv);
     }
     score = s;
+    if (limited && limits_end_search(d, s)) break;
   }
   print_stats();
   rt = saved;
@@ -754,12 +813,14 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
   ++nodes;
   line_length = 0;  // an interrupted iteration leaves its line behind
   const Score lo = Score(previous - 15), hi = Score(previous + 15);
-  Score v = search_with_memory(b, depth, 0, pv, lo, hi, true);
-  if (lo < v && v < hi && pv.count > 0) {
+  const bool restricted = limited && limits.root_moves.count > 0;
+  Score v = restricted ? previous : search_with_memory(b, depth, 0, pv, lo, hi, true);
+  if (!restricted && lo < v && v < hi && pv.count > 0) {
     ++asp_count;
     tt_store_root(b, pv.move[0], v, depth);
     return v;
   }
+  if (!restricted) report_window_fail(b, depth, v, lo, hi);
   pv.clear();
   Move_Vector moves;
   b.gen_moves(moves);
@@ -768,6 +829,7 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
   Move_Vector cpv;
   for (unsigned i = 0; i < moves.count; ++i) {
     const Move m = moves.move[i];
+    if (restricted && !root_move_allowed(m)) continue;
     line_moves[0] = m;
     cpv.clear();
     Board child = b;
@@ -789,7 +851,8 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
       best = v;
     }
   }
-  if (pv.count > 0) tt_store_root(b, pv.move[0], best, depth);
+  // (The best of some moves only is no entry for the position.)
+  if (pv.count > 0 && !restricted) tt_store_root(b, pv.move[0], best, depth);
   return best;
 }
 
@@ -830,6 +893,113 @@ void Search_Engine::ponder(const Board& b) {
   ponder_score = new_search(b, MAX_PLY, ponder_pv);
   mode = saved_mode;
   ponder_time = now_ms() - ponder_time;
+}
+
+// ---------------------------------------------------------------------------
+// Searches under stated limits (UCI, analysis)
+
+Score Search_Engine::search_limited(const Board& b, const Search_Limits& l, Move_Vector& pv) {
+  pv.clear();
+  if (!has_both_kings(b)) return 0;
+  if (b.count_legal_moves() == 0) return b.in_check(b.to_move) ? Score(-MATE) : Score(0);
+  limits = l;
+  limited = true;
+  completed_depth = 0;
+  const int32_t saved_mode = mode;
+  mode = UNLIMITED;
+  age_tables();
+  reset_statistics();
+  new_deadline();
+  if (limits.hard_ms >= 0) deadline = search_start + std::max<int64_t>(limits.hard_ms, 1);
+  const Score s = iterative_deepening(b, std::max(1, std::min(limits.depth, MAX_PLY)), pv);
+  mode = saved_mode;
+  limited = false;
+  const bool restricted = limits.root_moves.count > 0;
+  if (pv.count == 0 || legal_move_like(b, pv.move[0]) == NULL_MOVE ||
+      (restricted && !root_move_allowed(pv.move[0]))) {
+    // No iteration finished: the move the ordering likes best (of the
+    // allowed ones).
+    pv.clear();
+    Move m = NULL_MOVE;
+    if (restricted) {
+      for (unsigned i = 0; i < limits.root_moves.count && m == NULL_MOVE; ++i)
+        m = legal_move_like(b, limits.root_moves.move[i]);
+    }
+    if (m == NULL_MOVE) m = fallback_move(b);
+    if (m != NULL_MOVE) pv.push(m);
+  }
+  extend_pv(b, pv, 10);
+  return s;
+}
+
+bool Search_Engine::limits_end_search(int depth, Score score) {
+  completed_depth = depth;
+  if (limits.mate > 0 && score > MATE_BOUND && mate_in_moves(score) <= limits.mate) return true;
+  if (limits.soft_ms >= 0 && now_ms() - search_start >= limits.soft_ms) return true;
+  return limits.nodes > 0 && search_nodes() >= limits.nodes;
+}
+
+bool Search_Engine::root_move_allowed(const Move& m) const {
+  for (unsigned i = 0; i < limits.root_moves.count; ++i)
+    if (limits.root_moves.move[i] == m) return true;
+  return false;
+}
+
+uint64_t Search_Engine::search_nodes() const {
+  uint64_t n = nodes + qnodes;
+  for (int d = 1; d <= completed_depth && d < 256; ++d) n += nodes_by_depth[d];
+  return n;
+}
+
+int Search_Engine::hashfull() const {
+  const uint64_t sample = std::min<uint64_t>(1000, tt_size);
+  uint64_t used = 0;
+  for (uint64_t i = 0; i < sample; ++i) used += tt[i].key != 0;
+  return int(used * 1000 / sample);
+}
+
+bool Search_Engine::resize_tt(uint64_t bytes) {
+  uint64_t entries = 1;
+  while (entries <= (uint64_t(1) << 40) && entries * 2 * sizeof(TT_Entry) <= bytes) entries *= 2;
+  TT_Entry* table = static_cast<TT_Entry*>(std::calloc(entries, sizeof(TT_Entry)));
+  if (!table) return false;
+  std::free(tt);
+  tt = table;
+  tt_size = entries;
+  tt_hits = tt_misses = tt_stores = tt_collisions = 0;
+  return true;
+}
+
+void Search_Engine::write_uci_info(std::ostream& os, int depth, Score score,
+                                   const Move_Vector& pv, const Board& b,
+                                   const char* bound) const {
+  const uint64_t n = search_nodes();
+  const int64_t ms = std::max<int64_t>(0, now_ms() - search_start);
+  os << "info depth " << depth << " seldepth " << std::max<int>(depth, pv.count);
+  if (is_mate_score(score))
+    os << " score mate " << mate_in_moves(score);
+  else
+    os << " score cp " << score;
+  if (*bound) os << " " << bound;
+  os << " nodes " << n << " nps " << n * 1000 / uint64_t(std::max<int64_t>(ms, 1)) << " time "
+     << ms << " hashfull " << hashfull();
+  if (pv.count > 0) {
+    os << " pv";
+    Board copy = b;
+    for (unsigned i = 0; i < pv.count; ++i) {
+      const Move m = legal_move_like(copy, pv.move[i]);
+      if (m == NULL_MOVE) break;
+      os << " " << copy.to_calg(m);
+      copy.apply(m);
+    }
+  }
+  os << "\n";
+}
+
+void Search_Engine::report_window_fail(const Board& b, int depth, Score v, Score lo,
+                                       Score hi) const {
+  if (Session::output_mode != UCI_OUTPUT || (v > lo && v < hi)) return;
+  write_uci_info(std::cout, depth, v, Move_Vector(), b, v >= hi ? "lowerbound" : "upperbound");
 }
 
 // ---------------------------------------------------------------------------
@@ -1032,33 +1202,23 @@ Score Search_Engine::quiesce_at(const Board& b, Score alpha, Score beta, int qpl
   b.gen_captures(moves);
   b.gen_promotions(moves);
   if (moves.count == 0) return best;
-  int scores[256];
-  for (unsigned i = 0; i < moves.count; ++i) {
-    const Move m = moves.move[i];
-    int s = 0;
-    if (m.en_passant) {
-      s = 100;
-    } else if (m.is_capture()) {
-      s = see(b, m);
-    } else if (m.promote == QUEEN) {
-      s = 875;
-    }
-    scores[i] = s;
-  }
-  sort_by_score(moves, scores);
-  unsigned i = 0;
+  Quiescence_Order order(*this, b, moves);
+  prefetch_pawn_entry_after(b, order.likely_next());
   Check_Info ci;
-  if (scores[0] >= 0) {
-    ci = b.check_info();
-    prefetch_pawn_entry_after(b, moves.move[0]);
-  }
-  for (; i < moves.count; ++i) {
-    if (scores[i] < 0) break;
-    // The next child's pawn slot is on its way while this one is searched.
-    if (i + 1u < moves.count && scores[i + 1] >= 0) prefetch_pawn_entry_after(b, moves.move[i + 1]);
-    if (!b.is_legal(moves.move[i], ci)) continue;
+  bool have_ci = false;
+  unsigned i = 0;
+  for (int k; (k = order.next()) >= 0; ++i) {
+    const Move m = moves.move[k];
+    if (!have_ci) {
+      ci = b.check_info();
+      have_ci = true;
+    }
+    // The likely next child's pawn slot is on its way while this one is
+    // searched.
+    if (!order.empty()) prefetch_pawn_entry_after(b, order.likely_next());
+    if (!b.is_legal(m, ci)) continue;
     Board child = b;
-    child.apply_legal(moves.move[i]);
+    child.apply_legal(m);
     const Score v = Score(-quiesce_at(child, Score(-beta), Score(-best), qply + 1));
     best = std::max(best, v);
     if (best >= beta) break;

@@ -87,6 +87,17 @@ const int MAX_PLY = 256;
 // Move lists kept for the quiescence plies below one main-search node.
 const int QS_MAX_PLY = 64;
 
+// The limits of a search that a protocol states in full (a UCI go, an
+// analysis): every field off by default.
+struct Search_Limits {
+  int depth = MAX_PLY;     // iterations
+  uint64_t nodes = 0;      // 0: no node limit
+  int mate = 0;            // stop at a mate in at most this many moves; 0: no
+  int64_t soft_ms = -1;    // no new iteration after this long; -1: none
+  int64_t hard_ms = -1;    // the search ends here; -1: none
+  Move_Vector root_moves;  // the only root moves to search; empty: all
+};
+
 // Makes a capture on b only as far as attack detection needs it (the
 // bitboards and the side to move); used by the exchange evaluation.
 void apply_fast_capture(Board& b, const Move& m);
@@ -151,6 +162,16 @@ class Search_Engine {
   Move_Vector null_pv_stack[MAX_PLY];
   Move_Vector qmove_stack[QS_MAX_PLY];
 
+  // A search under Search_Limits (search_limited) instead of the time
+  // control fields; `limited` is true while one runs.
+  Search_Limits limits;
+  bool limited = false;
+  // The depth of the last iteration that finished in the current search.
+  int completed_depth = 0;
+  // When set, asked at every periodic check instead of the pending-input
+  // test; true ends the search.  It may read lines and change `limits`.
+  bool (*input_hook)() = nullptr;
+
   Search_Engine();
   ~Search_Engine();
   Search_Engine(const Search_Engine&) = delete;
@@ -166,6 +187,18 @@ class Search_Engine {
   // Searches b without time limit until input arrives; the result serves a
   // later search of the same position (a ponder hit).
   void ponder(const Board& b);
+  // Searches b under l (no time control fields, no ponder result) and
+  // leaves the principal variation in pv; it holds a legal move (one of
+  // l.root_moves when given) whenever b has one.
+  Score search_limited(const Board& b, const Search_Limits& l, Move_Vector& pv);
+  // Nodes of the current search, all iterations.
+  uint64_t search_nodes() const;
+  // Per mille of the transposition table in use (a sample of its slots).
+  int hashfull() const;
+  // A table of the largest power-of-two number of entries that fits in
+  // `bytes` (at least one); false, keeping the old table, if it cannot be
+  // allocated.  The new table is empty.
+  bool resize_tt(uint64_t bytes);
 
   // Repetition map.
   void rt_push(const Board& b);
@@ -183,6 +216,11 @@ class Search_Engine {
   void new_deadline();
   // Throws the int 1 when the deadline has passed or input is waiting.
   void check_for_interrupt();
+  // Whether waiting input ends the search (the input hook when set).
+  bool input_interrupts();
+  // After an iteration of a limited search: whether the limits end it.
+  bool limits_end_search(int depth, Score score);
+  bool root_move_allowed(const Move& m) const;
 
   // Thinking output on standard output.
   void print_header(const Board& b) const;
@@ -193,6 +231,12 @@ class Search_Engine {
                          const Move_Vector& pv, uint64_t node_count, uint64_t qnode_count,
                          int64_t elapsed_ms);
   void write_stats(std::ostream& os) const;
+  // The UCI form of a thinking line; bound is "", "lowerbound" or
+  // "upperbound".
+  void write_uci_info(std::ostream& os, int depth, Score score, const Move_Vector& pv,
+                      const Board& b, const char* bound) const;
+  // An aspiration window that failed, in the UCI form.
+  void report_window_fail(const Board& b, int depth, Score v, Score lo, Score hi) const;
 
   // Driver.
   Score new_search(const Board& b, int depth, Move_Vector& pv);
@@ -237,6 +281,91 @@ class Search_Engine {
   // The best-ordered legal move of b, NULL_MOVE when b has none.
   Move fallback_move(const Board& b);
 };
+
+// The ordering's stable sort of the moves by score, best first: a move
+// passes another only with a strictly greater score, so ties keep the list
+// order.  scores[i] is the score of moves.move[i], between -2^23 and 2^23.
+void sort_by_score(Move_Vector& moves, const int* scores);
+
+// The quiescence search's order of its captures and promotions: by score,
+// best first, ties in list order (a stable sort), leaving out the moves
+// that score below 0.  A capture scores its exchange value, an en-passant
+// capture 100, a promotion to a queen 875, another promotion 0.  The
+// exchange value of a capture is worked out only when the capture could be
+// next, that is when the value of its victim (never below the exchange
+// value) is not below the other moves' scores or bounds: a cut-off leaves
+// the weaker captures unworked.
+class Quiescence_Order {
+ public:
+  Quiescence_Order(const Search_Engine& engine, const Board& b, const Move_Vector& moves)
+      : engine(engine), b(b), moves(moves), n(moves.count), left(n) {
+    for (unsigned k = 0; k < n; ++k) {
+      const Move m = moves.move[k];
+      if (m.en_passant) {
+        keys[k] = 100;
+        exact[k] = true;
+      } else if (m.is_capture()) {
+        keys[k] = value(Kind(m.capture));
+        exact[k] = false;
+      } else {
+        keys[k] = m.promote == QUEEN ? 875 : 0;
+        exact[k] = true;
+      }
+    }
+    if (left) candidate = first_highest();
+  }
+
+  // The place in the list of the next move, or -1 when no move is left.
+  int next() {
+    if (!left) return -1;
+    while (!exact[candidate]) {
+      keys[candidate] = engine.see(b, moves.move[candidate]);
+      exact[candidate] = true;
+      candidate = first_highest();
+    }
+    if (keys[candidate] < 0) {
+      left = 0;
+      return -1;
+    }
+    const unsigned k = candidate;
+    keys[k] = TAKEN;
+    if (--left) candidate = first_highest();
+    return int(k);
+  }
+  // The move next() is likely to give (the move it gives unless a capture
+  // before it turns out weaker); valid while a move is left.
+  const Move& likely_next() const { return moves.move[candidate]; }
+  bool empty() const { return left == 0; }
+
+ private:
+  static const int TAKEN = INT32_MIN;
+  unsigned first_highest() const {
+    unsigned j = 0;
+    int best = keys[0];
+    for (unsigned k = 1; k < n; ++k)
+      if (keys[k] > best) {
+        best = keys[k];
+        j = k;
+      }
+    return j;
+  }
+
+  const Search_Engine& engine;
+  const Board& b;
+  const Move_Vector& moves;
+  const unsigned n;
+  unsigned left;
+  unsigned candidate = 0;
+  int keys[256];
+  bool exact[256];
+};
+
+// The number of moves to the mate a mate score announces: positive when the
+// side to move mates, negative when it is mated.
+inline int mate_in_moves(int score) {
+  const int plies = MATE - (score < 0 ? -score : score);
+  return score > 0 ? (plies + 1) / 2 : -((plies + 1) / 2);
+}
 
 // The generated move of b equal to m if it is legal there, else NULL_MOVE.
 Move legal_move_like(const Board& b, const Move& m);

@@ -5,7 +5,9 @@
 #include <iostream>
 
 #include "commands.h"
+#include "eval.h"
 #include "platform.h"
+#include "uci.h"
 #include "util.h"
 
 const char* const ENGINE_NAME = "Trevlin the Chess Engine!";
@@ -25,12 +27,20 @@ Color Session::engine_color = BLACK;
 bool Session::running = false;
 bool Session::ponder = false;
 Search_Engine Session::engine;
+std::vector<Board> Session::history;
+bool Session::stopped_by_result = false;
+bool Session::analyzing = false;
+bool Session::analysis_stale = false;
+std::deque<std::string> Session::pending;
 
 void Session::init() {
   board = Board::startpos();
   engine_color = BLACK;
   pv.clear();
+  history.clear();
+  pending.clear();
   running = false;
+  stopped_by_result = analyzing = analysis_stale = false;
   engine.reset();
   in = stdin;
   out = stdout;
@@ -61,19 +71,44 @@ void Session::main_loop() {
   if (quiet == 0) std::fprintf(out, "%s\n", banner().c_str());
   print_prompt();
   std::string line;
-  while (read_line(in, line)) {
+  bool first_command = true;
+  while (next_line(line)) {
+    if (first_command) {
+      const string_vector tokens = tokenize(line);
+      if (!tokens.empty()) {
+        first_command = false;
+        // A session that opens with "uci" speaks that protocol to the end.
+        if (tokens[0] == "uci") {
+          Uci::main_loop();
+          return;
+        }
+      }
+    }
     if (!execute(line)) return;
     print_prompt();
-    while (!input_available(fileno(in))) {
+    while (!line_waiting()) {
       work();
       idle_sleep();
     }
   }
 }
 
+bool Session::next_line(std::string& line) {
+  if (!pending.empty()) {
+    line = pending.front();
+    pending.pop_front();
+    return true;
+  }
+  return read_line(in, line);
+}
+
+bool Session::line_waiting() { return !pending.empty() || input_available(fileno(in)); }
+
 bool Session::execute(const std::string& line) {
   const string_vector tokens = tokenize(line);
   if (tokens.empty()) return true;
+  // Any command but the status request may change what is analysed.
+  if (analyzing && tokens[0] != ".") analysis_stale = true;
   const Command c = match_command(tokens[0]);
   if (c == Command::NONE) {
     std::fprintf(out, "Unrecognized command: %s\n", tokens[0].c_str());
@@ -105,6 +140,7 @@ void Session::handle_end_of_game(Status s) {
     case GAME_DRAW: std::fprintf(out, "1/2-1/2 {Draw}\n"); break;
     case GAME_IN_PROGRESS: assert(!"a game in progress has no result"); break;
   }
+  if (running) stopped_by_result = true;
   running = false;
 }
 
@@ -158,10 +194,15 @@ Move Session::find_move() {
 }
 
 void Session::work() {
+  if (analyzing) {
+    analyse();
+    return;
+  }
   if (!running) return;
   if (game_status(board) != GAME_IN_PROGRESS) return;
   if (board.to_move == engine_color) {
     const Move m = find_move();
+    const Board before = board;
     if (m == NULL_MOVE || !board.apply(m)) {
       // Cannot happen in a game in progress; stop rather than go on from
       // a position the engine cannot move in.
@@ -170,7 +211,8 @@ void Session::work() {
       return;
     }
     engine.rt_push(board);
-    std::fprintf(out, "move %s\n", board.to_calg(m).c_str());
+    history.push_back(before);
+    std::fprintf(out, "move %s\n", before.to_calg(m).c_str());
     const Status s = game_status(board);
     if (s != GAME_IN_PROGRESS) handle_end_of_game(s);
     return;
@@ -206,4 +248,77 @@ bool Session::level(const string_vector& args) {
   const int32_t inc = to_int(args[2]);
   engine.set_level(int32_t(moves), int32_t(time_ms), inc);
   return true;
+}
+
+void Session::record_move(const Board& before) { history.push_back(before); }
+
+bool Session::take_back(int plies) {
+  if (plies < 0 || history.size() < size_t(plies)) return false;
+  for (int i = 0; i < plies; ++i) {
+    // The repetition map holds every position reached in the game.
+    if (engine.rt_count(board) > 0) engine.rt_pop(board);
+    board = history.back();
+    history.pop_back();
+  }
+  // The last variation and the reply it expected belong to the later game.
+  pv.clear();
+  return true;
+}
+
+namespace {
+
+const int64_t MEGABYTE = 1 << 20;
+const int64_t PAWN_TABLE_BYTES = int64_t(PAWN_TABLE_SIZE) * int64_t(sizeof(Pawn_Entry));
+// The transposition table never gets less than this.
+const int64_t MIN_TT_BYTES = MEGABYTE;
+
+// While analysing: a status request is answered at once, the search goes
+// on; any other line waits for the main loop and ends the search.
+bool analysis_input() {
+  while (input_available(fileno(Session::in))) {
+    std::string line;
+    if (!read_line(Session::in, line)) return true;  // end of input
+    const string_vector tokens = tokenize(line);
+    if (!tokens.empty() && tokens[0] == ".") {
+      Session::print_analysis_status();
+      continue;
+    }
+    Session::pending.push_back(line);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Session::set_memory(int64_t megabytes) {
+  megabytes = std::min<int64_t>(std::max<int64_t>(megabytes, 0), int64_t(1) << 30);
+  // The pawn table keeps its size; the transposition table gets the rest.
+  const int64_t tt_bytes = std::max(megabytes * MEGABYTE - PAWN_TABLE_BYTES, MIN_TT_BYTES);
+  return engine.resize_tt(uint64_t(tt_bytes));
+}
+
+int64_t Session::memory_mb() {
+  return (int64_t(engine.tt_size * sizeof(TT_Entry)) + PAWN_TABLE_BYTES) / MEGABYTE;
+}
+
+void Session::print_analysis_status() {
+  const Search_Engine& e = engine;
+  const int64_t cs = std::max<int64_t>(0, now_ms() - e.search_start) / 10;
+  const int total = board.count_legal_moves();
+  std::fprintf(out, "stat01: %lld %llu %d 0 %d", static_cast<long long>(cs),
+               static_cast<unsigned long long>(e.search_nodes()), e.completed_depth + 1, total);
+  const Move current = legal_move_like(board, e.line_moves[0]);
+  if (current != NULL_MOVE) std::fprintf(out, " %s", board.to_san(current).c_str());
+  std::fprintf(out, "\n");
+}
+
+void Session::analyse() {
+  if (!analysis_stale) return;
+  analysis_stale = false;
+  if (game_status(board) != GAME_IN_PROGRESS) return;
+  Move_Vector line;
+  engine.input_hook = analysis_input;
+  engine.search_limited(board, Search_Limits(), line);
+  engine.input_hook = nullptr;
 }

@@ -4,7 +4,9 @@
 #define TREVLIN_SESSION_H
 
 #include <cstdio>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "board.h"
 #include "common.h"
@@ -14,6 +16,9 @@
 // The engine's name and version, shown in the banner and to the interface.
 extern const char* const ENGINE_NAME;
 extern const char* const ENGINE_VERSION;
+
+// Session::output_mode of the UCI protocol (0 console, 2 XBoard).
+const int UCI_OUTPUT = 3;
 
 enum Status { GAME_IN_PROGRESS = 0, GAME_WIN_WHITE = 1, GAME_WIN_BLACK = 2, GAME_DRAW = 3 };
 
@@ -34,6 +39,18 @@ class Session {
   static bool ponder;
   static Search_Engine engine;  // the one search engine, alive for the run
 
+  // The positions before each move of the game since NEW or SETBOARD, the
+  // latest last: what UNDO and REMOVE go back to.
+  static std::vector<Board> history;
+  // Whether the engine stopped because the game ended (not by FORCE).
+  static bool stopped_by_result;
+  // XBoard analysis mode, and whether the position changed since the
+  // analysis of it began.
+  static bool analyzing;
+  static bool analysis_stale;
+  // Lines read while a search ran and not executed yet, oldest first.
+  static std::deque<std::string> pending;
+
   static void init();
   static void main_loop();
   static void print_prompt();
@@ -45,6 +62,26 @@ class Session {
   static void handle_end_of_game(Status s);
   static Move find_move();
   static bool level(const string_vector& args);
+
+  // The next command line: a pending one first, then standard input.
+  static bool next_line(std::string& line);
+  // Whether a line waits, pending or on the input.
+  static bool line_waiting();
+  // A move of the game: the position before it goes into the history.
+  static void record_move(const Board& before);
+  // Takes back the last `plies` moves; false (nothing changed) if the game
+  // has fewer.
+  static bool take_back(int plies);
+  // Resizes the tables to fit `megabytes` together; false (tables kept) if
+  // the size is too large to allocate.
+  static bool set_memory(int64_t megabytes);
+  // The size of the tables together now, in megabytes.
+  static int64_t memory_mb();
+  // The "." status line of an analysis.
+  static void print_analysis_status();
+  // One step of the analysis mode: searches the position until input
+  // arrives, unless it has been analysed to the end already.
+  static void analyse();
 };
 
 #endif

@@ -2,14 +2,15 @@
 """Play an engine against a peer in xboard under a virtual X server and judge
 every game.
 
-    match.py ENGINE [--peer NAME] [--games N] [--tc TC] [--ponder]
+    match.py ENGINE [--peer NAME] [--games N] [--tc TC] [--ponder] [--uci]
                     [--max-moves N] [--openings FEN_FILE [--opening LINE]]
                     [--keep DIR] [--timeout SECONDS] [--quiet]
 
 ENGINE is the path of the engine under test (a program speaking protocol 2;
 a peer name such as fairymax works too, which is how the harness is checked
 without the engine).  It plays first in xboard, so it has White in the odd
-games and Black in the even ones.
+games and Black in the even ones.  With --uci the engine under test speaks
+UCI and plays through polyglot, the UCI adapter xboard starts for it.
 
 TC is one of
   40/20       40 moves in 20 seconds (also 40/1:30, minutes:seconds)
@@ -218,8 +219,15 @@ def engine_script(path, status_file, argv):
     os.chmod(path, 0o755)
 
 
+UCI_PREFIX = "uci:"
+
+
 def engine_command(name, elo):
-    """(argv, uci, options) for a peer name or a program path."""
+    """(argv, uci, options) for a peer name or a program path; a path after
+    "uci:" names an engine that speaks UCI (xboard runs it through
+    polyglot)."""
+    if name.startswith(UCI_PREFIX):
+        return shlex.split(name[len(UCI_PREFIX):]), True, ""
     if name in PEERS:
         p = PEERS[name]
         return (list(p["cmd"]), p.get("uci", False),
@@ -845,6 +853,9 @@ def main():
     ap.add_argument("--elo", type=int, default=1800,
                     help="strength of stockfish (UCI_Elo)")
     ap.add_argument("--ponder", action="store_true")
+    ap.add_argument("--uci", action="store_true",
+                    help="the engine under test speaks UCI: play it through "
+                         "polyglot")
     ap.add_argument("--max-moves", type=int, default=0,
                     help="adjudicate a draw after this many moves")
     ap.add_argument("--openings", metavar="FILE",
@@ -866,6 +877,8 @@ def main():
     if engine not in PEERS:
         engine = shlex.quote(os.path.abspath(engine)) if os.path.exists(
             engine) else engine
+    if a.uci:
+        engine = UCI_PREFIX + engine
     work = a.keep or tempfile.mkdtemp(prefix="gui-match-")
     try:
         result = run_xboard(work, engine, a.peer, a.games, tc, ponder=a.ponder,
@@ -875,7 +888,7 @@ def main():
     except RuntimeError as exc:
         print("match.py: cannot run the match:", exc, file=sys.stderr)
         return 2
-    label = os.path.basename(a.engine)
+    label = os.path.basename(a.engine) + (" (UCI)" if a.uci else "")
     print(summary(result, label, a.peer.split()[0], tc, verbose=not a.quiet))
     bad = result.faults("first") or result.unfinished() or result.harness
     if bad:

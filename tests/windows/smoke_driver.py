@@ -140,7 +140,8 @@ def check_protocol(engine):
     engine.expect_exact(["feature done=0", "feature ping=1", "feature setboard=1",
                          "feature playother=1", "feature san=0", "feature usermove=1",
                          "feature time=1", "feature draw=1", "feature sigint=0",
-                         "feature sigterm=1", "feature reuse=1", "feature analyze=0"],
+                         "feature sigterm=1", "feature reuse=1", "feature analyze=1",
+                         "feature memory=1"],
                         REPLY_TIMEOUT, "feature block")
     engine.expect(r'^feature myname="Trevlin the Chess Engine! v\. ', REPLY_TIMEOUT,
                   "feature block")
@@ -200,13 +201,32 @@ def check_protocol(engine):
             raise Failure("prompt written after xboard: %r" % line)
 
 
+def check_uci(engine):
+    """A UCI session through the pipe: isready and stop during a search are
+    seen by the search's own polling of the pipe."""
+    expect_banner(engine)
+    engine.send("uci")
+    engine.expect(r"^uciok$", REPLY_TIMEOUT, "uci handshake")
+    engine.send("position startpos moves e2e4")
+    engine.send("go infinite")
+    time.sleep(1.0)
+    engine.send("isready")
+    engine.expect(r"^readyok$", REPLY_TIMEOUT, "isready during the search")
+    engine.send("stop")
+    sent = time.monotonic()
+    when = engine.expect(r"^bestmove [a-h][1-8][a-h][1-8]", REPLY_TIMEOUT, "bestmove after stop")[0]
+    print("smoke: bestmove %.3f s after stop" % (when - sent))
+    engine.close_input()
+    engine.expect_end(REPLY_TIMEOUT, "end of input in UCI")
+
+
 def main():
     command = sys.argv[1:]
     if not command:
         print(__doc__.strip(), file=sys.stderr)
         return 2
     passed = failed = 0
-    for check in (check_before_xboard, check_protocol):
+    for check in (check_before_xboard, check_protocol, check_uci):
         engine = Engine(command)
         try:
             check(engine)

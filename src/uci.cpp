@@ -1,0 +1,375 @@
+// The UCI protocol over the session and the search.
+#include "uci.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform.h"
+#include "search.h"
+#include "session.h"
+#include "util.h"
+
+namespace Uci {
+
+namespace {
+
+// An adapter between the interface and the engine (polyglot) adds tens of
+// milliseconds to every move.
+const int64_t DEFAULT_MOVE_OVERHEAD = 100;
+const int64_t MAX_MOVE_OVERHEAD = 5000;
+const int64_t MAX_HASH_MB = 1 << 20;
+
+// Options.
+int64_t move_overhead = DEFAULT_MOVE_OVERHEAD;
+bool ponder_option = false;
+
+// The search in progress.
+bool quit_requested = false;
+bool stop_requested = false;
+bool pondering = false;      // a go ponder that has had no ponderhit yet
+bool searching_without_end = false;  // go infinite, or go ponder before ponderhit
+bool input_ended = false;
+Allotment after_hit = {-1, -1};  // the time of a ponder search after ponderhit
+
+void say(const std::string& text) { std::fprintf(Session::out, "%s\n", text.c_str()); }
+
+void info_string(const std::string& text) { say("info string " + text); }
+
+std::string join(const string_vector& t, size_t from, size_t to) {
+  std::string s;
+  for (size_t i = from; i < to && i < t.size(); ++i) {
+    if (!s.empty()) s += ' ';
+    s += t[i];
+  }
+  return s;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A whole decimal number, optionally signed; false for anything else.
+bool parse_number(const std::string& text, int64_t& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  value = v;
+  return true;
+}
+
+void print_options() {
+  std::fprintf(Session::out,
+               "option name Hash type spin default %lld min 1 max %lld\n"
+               "option name Clear Hash type button\n"
+               "option name Ponder type check default false\n"
+               "option name Move Overhead type spin default %lld min 0 max %lld\n",
+               static_cast<long long>(Session::memory_mb()), static_cast<long long>(MAX_HASH_MB),
+               static_cast<long long>(DEFAULT_MOVE_OVERHEAD),
+               static_cast<long long>(MAX_MOVE_OVERHEAD));
+}
+
+void handle_uci() {
+  say(std::string("id name Trevlin ") + ENGINE_VERSION);
+  say("id author the Trevlin developers");
+  print_options();
+  say("uciok");
+}
+
+void handle_setoption(const string_vector& t) {
+  size_t name_at = 0, value_at = t.size();
+  for (size_t i = 1; i < t.size(); ++i) {
+    if (name_at == 0 && lower(t[i]) == "name") name_at = i;
+    else if (name_at != 0 && lower(t[i]) == "value") {
+      value_at = i;
+      break;
+    }
+  }
+  if (name_at == 0) {
+    info_string("setoption needs a name");
+    return;
+  }
+  const std::string name = lower(join(t, name_at + 1, value_at));
+  const std::string value = join(t, value_at + 1, t.size());
+  int64_t n = 0;
+  if (name == "hash") {
+    if (!parse_number(value, n) || n < 1 || n > MAX_HASH_MB) {
+      info_string("Hash must be a number of megabytes from 1 to " + std::to_string(MAX_HASH_MB));
+    } else if (!Session::set_memory(n)) {
+      info_string("cannot allocate " + value + " MB; the tables stay as they were");
+    }
+  } else if (name == "clear hash") {
+    Session::engine.tt_clear();
+  } else if (name == "ponder") {
+    if (lower(value) == "true" || value == "1") ponder_option = true;
+    else if (lower(value) == "false" || value == "0") ponder_option = false;
+    else info_string("Ponder must be true or false");
+  } else if (name == "move overhead") {
+    if (!parse_number(value, n) || n < 0 || n > MAX_MOVE_OVERHEAD)
+      info_string("Move Overhead must be a number of milliseconds from 0 to " +
+                  std::to_string(MAX_MOVE_OVERHEAD));
+    else
+      move_overhead = n;
+  } else {
+    info_string("unknown option: " + join(t, name_at + 1, value_at));
+  }
+}
+
+void handle_newgame() {
+  Search_Engine& e = Session::engine;
+  e.tt_clear();
+  e.clear_ordering_tables();
+  e.rt.clear();
+  Session::board = Board::startpos();
+}
+
+// position startpos|fen <fen> [moves ...].  A refused FEN keeps the old
+// position; a move that is not legal ends the list there.
+void handle_position(const string_vector& t) {
+  Board b;
+  size_t i = 2;
+  if (t.size() >= 2 && t[1] == "startpos") {
+    b = Board::startpos();
+  } else if (t.size() >= 2 && t[1] == "fen") {
+    while (i < t.size() && t[i] != "moves") ++i;
+    try {
+      b = Board::from_fen_checked(string_vector(t.begin() + 2, t.begin() + long(i)), false);
+    } catch (const std::string& reason) {
+      info_string("illegal position (" + reason + "): " + join(t, 2, i) +
+                  "; the position stays as it was");
+      return;
+    }
+  } else {
+    info_string("position needs startpos or fen");
+    return;
+  }
+  if (i < t.size() && t[i] != "moves") info_string("unexpected text in position: " + t[i]);
+  std::vector<Board> before;
+  if (i < t.size() && t[i] == "moves") {
+    for (++i; i < t.size(); ++i) {
+      const Move m = b.find_legal_move(t[i]);
+      Board next = b;
+      if (m == NULL_MOVE || !next.apply(m)) {
+        info_string("illegal move " + t[i] + "; the position is the one before it");
+        break;
+      }
+      before.push_back(b);
+      b = next;
+    }
+  }
+  Session::board = b;
+  // The repetition map: every earlier position of the game.
+  Search_Engine& e = Session::engine;
+  e.rt.clear();
+  for (const Board& p : before) e.rt_push(p);
+}
+
+// Called by the search at its periodic checks: answers what must be
+// answered at once and keeps the rest for after the search.
+bool poll_input() {
+  // Once the input has ended the search runs to its limits; one that only
+  // a command could end stops.
+  if (input_ended) return searching_without_end;
+  while (input_available(fileno(Session::in))) {
+    std::string line;
+    if (!read_line(Session::in, line)) {
+      input_ended = true;
+      return searching_without_end;
+    }
+    const string_vector t = tokenize(line);
+    if (t.empty()) continue;
+    if (t[0] == "isready") {
+      say("readyok");
+    } else if (t[0] == "stop") {
+      stop_requested = true;
+      return true;
+    } else if (t[0] == "quit") {
+      quit_requested = true;
+      return true;
+    } else if (t[0] == "ponderhit") {
+      if (pondering) {
+        // The clock runs from now on: the normal time of the move.
+        pondering = false;
+        searching_without_end = false;
+        Search_Engine& e = Session::engine;
+        const int64_t now = now_ms();
+        if (after_hit.soft >= 0) e.limits.soft_ms = now - e.search_start + after_hit.soft;
+        if (after_hit.hard >= 0) e.deadline = now + std::max<int64_t>(after_hit.hard, 1);
+      }
+    } else {
+      Session::pending.push_back(line);
+    }
+  }
+  return false;
+}
+
+// After a search that ended on its own while the interface still waits:
+// go infinite waits for stop, go ponder for stop or ponderhit.
+void wait_for_release(bool infinite) {
+  std::string line;
+  while (!quit_requested && !stop_requested && (infinite || pondering)) {
+    // Straight from the input: the kept lines wait for the main loop.
+    if (input_ended || !read_line(Session::in, line)) {
+      input_ended = true;
+      return;
+    }
+    const string_vector t = tokenize(line);
+    if (t.empty()) continue;
+    if (t[0] == "isready") say("readyok");
+    else if (t[0] == "stop") stop_requested = true;
+    else if (t[0] == "quit") quit_requested = true;
+    else if (t[0] == "ponderhit") pondering = false;
+    else Session::pending.push_back(line);
+  }
+}
+
+void handle_go(const string_vector& t) {
+  const Board& b = Session::board;
+  Search_Limits limits;
+  int64_t time[2] = {-1, -1}, inc[2] = {0, 0}, moves_to_go = 0, movetime = -1;
+  bool infinite = false, ponder = false;
+  for (size_t i = 1; i < t.size(); ++i) {
+    const std::string& k = t[i];
+    if (k == "infinite") {
+      infinite = true;
+      continue;
+    }
+    if (k == "ponder") {
+      ponder = true;
+      continue;
+    }
+    if (k == "searchmoves") {
+      for (; i + 1 < t.size(); ++i) {
+        const Move m = b.find_legal_move(t[i + 1]);
+        if (m == NULL_MOVE) break;
+        if (limits.root_moves.count < 255) limits.root_moves.push(m);
+      }
+      continue;
+    }
+    int64_t v = 0;
+    const bool numeric = i + 1 < t.size() && parse_number(t[i + 1], v);
+    if (!numeric) {
+      info_string("go: ignored " + k);
+      continue;
+    }
+    ++i;
+    if (k == "wtime") time[WHITE] = std::max<int64_t>(v, 0);
+    else if (k == "btime") time[BLACK] = std::max<int64_t>(v, 0);
+    else if (k == "winc") inc[WHITE] = std::max<int64_t>(v, 0);
+    else if (k == "binc") inc[BLACK] = std::max<int64_t>(v, 0);
+    else if (k == "movestogo") moves_to_go = std::max<int64_t>(v, 0);
+    else if (k == "movetime") movetime = std::max<int64_t>(v, 0);
+    else if (k == "depth") limits.depth = int(std::min<int64_t>(std::max<int64_t>(v, 1), MAX_PLY));
+    else if (k == "nodes") limits.nodes = uint64_t(std::max<int64_t>(v, 1));
+    else if (k == "mate") limits.mate = int(std::min<int64_t>(std::max<int64_t>(v, 1), MAX_PLY));
+    else info_string("go: ignored " + k);
+  }
+
+  Allotment a = {-1, -1};
+  const Color us = b.to_move;
+  if (movetime >= 0) {
+    a.hard = std::max<int64_t>(movetime - move_overhead, 1);
+  } else if (time[us] >= 0) {
+    a = allot_time(time[us], inc[us], int(std::min<int64_t>(moves_to_go, 1000)), move_overhead);
+  }
+  stop_requested = false;
+  pondering = ponder;
+  searching_without_end = infinite || ponder;
+  if (infinite || ponder) {
+    after_hit = infinite ? Allotment{-1, -1} : a;
+  } else {
+    limits.soft_ms = a.soft;
+    limits.hard_ms = a.hard;
+  }
+
+  Move_Vector pv;
+  if (b.count_legal_moves() == 0) {
+    say(b.in_check(b.to_move) ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
+  } else {
+    Search_Engine& e = Session::engine;
+    e.input_hook = poll_input;
+    e.search_limited(b, limits, pv);
+    e.input_hook = nullptr;
+  }
+  wait_for_release(infinite);
+  pondering = false;
+
+  const Move best = pv.count > 0 ? legal_move_like(b, pv.move[0]) : NULL_MOVE;
+  if (best == NULL_MOVE) {
+    say("bestmove 0000");
+    return;
+  }
+  std::string reply = "bestmove " + b.to_calg(best);
+  if (pv.count >= 2) {
+    Board next = b;
+    next.apply(best);
+    const Move expected = legal_move_like(next, pv.move[1]);
+    if (expected != NULL_MOVE) reply += " ponder " + next.to_calg(expected);
+  }
+  say(reply);
+}
+
+// Returns false to end the session.
+bool execute(const std::string& line) {
+  const string_vector t = tokenize(line);
+  if (t.empty()) return true;
+  const std::string& c = t[0];
+  if (c == "uci") handle_uci();
+  else if (c == "isready") say("readyok");
+  else if (c == "setoption") handle_setoption(t);
+  else if (c == "ucinewgame") handle_newgame();
+  else if (c == "position") handle_position(t);
+  else if (c == "go") handle_go(t);
+  else if (c == "stop" || c == "ponderhit") {
+    // No search runs: nothing to stop.
+  } else if (c == "quit") return false;
+  else if (c == "debug" || c == "register") {
+    // Accepted; there is nothing to switch.
+  } else info_string("unknown command: " + c);
+  return !quit_requested;
+}
+
+}  // namespace
+
+Allotment allot_time(int64_t left, int64_t increment, int moves_to_go, int64_t overhead) {
+  left = std::max<int64_t>(left, 0);
+  increment = std::max<int64_t>(increment, 0);
+  // Without a move count the control is played as if 30 moves remained.
+  const int moves = moves_to_go > 0 ? std::min(moves_to_go, 50) : 30;
+  // Every move costs the overhead on the interface's clock and brings the
+  // increment back; one move more than remain is planned for, so that the
+  // clock never runs dry before the control.
+  const int64_t target = left / (moves + 1) + increment * 3 / 4 - overhead;
+  // The most one move may take: three quarters of the clock on the last
+  // move of a control, a third otherwise; less the overhead.
+  const int64_t cap = (moves == 1 ? left * 3 / 4 : left / 3) - overhead;
+  Allotment a;
+  a.hard = std::max<int64_t>(1, std::min(std::max<int64_t>(target, 1) * 3, cap));
+  // No new iteration after six tenths of the target: the next one would
+  // take longer than what is left of it.
+  a.soft = std::max<int64_t>(0, std::min(target * 6 / 10, a.hard));
+  return a;
+}
+
+void main_loop() {
+  // An interface on the other end of a pipe: the protocol's pending-input
+  // test (on Windows it differs from the console's).
+  Session::xboard_mode = true;
+  Session::output_mode = UCI_OUTPUT;
+  Session::quiet = 1;
+  Session::prompt.clear();
+  Session::engine.post = true;
+  handle_uci();
+  std::string line;
+  while (Session::next_line(line)) {
+    if (!execute(line)) return;
+  }
+}
+
+}  // namespace Uci
