@@ -308,15 +308,19 @@ Check_Info Board::check_info() const {
   ci.exact = true;
   const bitboard straight = (rooks | queens) & enemy, diagonal = (bishops | queens) & enemy;
   ci.checkers = ((knight_attacks[s] & knights) | (king_attacks[s] & kings) |
-                 (pawn_attack_set(s, c) & pawns) | (rook_attacks(s) & straight) |
-                 (bishop_attacks(s) & diagonal)) &
+                 (pawn_attack_set(s, c) & pawns)) &
                 enemy;
-  // A slider on one of the king's lines with exactly one piece between,
-  // and that piece the king's own, pins it.
+  // A slider on one of the king's lines with no piece between gives check;
+  // with exactly one piece between, and that piece the king's own, it pins
+  // it.
   for (bitboard b = (rook_rays[s] & straight) | (bishop_rays[s] & diagonal); b;
        b = clear_lowest(b)) {
-    const bitboard between = squares_between[s][lowest_square(b)] & occupied;
-    if (between && !clear_lowest(between) && (between & own)) ci.pinned |= between;
+    const Coord slider = lowest_square(b);
+    const bitboard between = squares_between[s][slider] & occupied;
+    if (!between)
+      ci.checkers |= masks_0[slider];
+    else if (!clear_lowest(between) && (between & own))
+      ci.pinned |= between;
   }
   return ci;
 }

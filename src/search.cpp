@@ -29,23 +29,6 @@ inline void saturating_add(uint64_t& entry, uint64_t amount) {
   entry = entry > UINT64_MAX - amount ? UINT64_MAX : entry + amount;
 }
 
-// The stable insertion sort of the ordering: a move passes another only
-// with a strictly greater score, so ties keep the generation order.
-inline void sort_by_score(Move_Vector& moves, int* scores) {
-  for (int i = 1; i < moves.count; ++i) {
-    const Move m = moves.move[i];
-    const int s = scores[i];
-    int j = i - 1;
-    while (j >= 0 && scores[j] < s) {
-      scores[j + 1] = scores[j];
-      moves.move[j + 1] = moves.move[j];
-      --j;
-    }
-    scores[j + 1] = s;
-    moves.move[j + 1] = m;
-  }
-}
-
 // pv = m followed by the child's line, built in place (a line longer than
 // 255 moves is cut).
 inline void set_line(Move_Vector& pv, const Move& m, const Move_Vector& child) {
@@ -232,6 +215,46 @@ Move legal_move_like(const Board& b, const Move& m) {
 // ---------------------------------------------------------------------------
 // Exchange evaluation and move ordering
 
+// The moves that score 0 (most quiet moves) keep their order between the
+// others, which are sorted apart by insertion: each as one word of its
+// score, its place in the list (earlier is greater) and the move, so that
+// the words are distinct and their order is the stable order.
+void sort_by_score(Move_Vector& moves, const int* scores) {
+  const unsigned n = moves.count;
+  const auto packed = [&](unsigned i) {
+    return uint64_t(uint32_t(scores[i] + (1 << 23))) << 40 | uint64_t(255 - i) << 32 |
+           moves.move[i].word();
+  };
+  const auto insert = [](uint64_t* words, unsigned count, uint64_t w) {
+    unsigned j = count;
+    while (j > 0 && words[j - 1] < w) {
+      words[j] = words[j - 1];
+      --j;
+    }
+    words[j] = w;
+  };
+  uint64_t above[256], below[256];
+  unsigned n_above = 0, n_below = 0, n_zero = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    if (scores[i] > 0) {
+      insert(above, n_above++, packed(i));
+    } else if (scores[i] < 0) {
+      insert(below, n_below++, packed(i));
+    } else {
+      moves.move[n_zero++] = moves.move[i];
+    }
+  }
+  const auto unpacked = [](uint64_t w) {
+    Move m;
+    const uint32_t word = uint32_t(w);
+    std::memcpy(static_cast<void*>(&m), &word, sizeof m);
+    return m;
+  };
+  for (unsigned k = n_zero; k-- > 0;) moves.move[n_above + k] = moves.move[k];
+  for (unsigned k = 0; k < n_above; ++k) moves.move[k] = unpacked(above[k]);
+  for (unsigned k = 0; k < n_below; ++k) moves.move[n_above + n_zero + k] = unpacked(below[k]);
+}
+
 namespace {
 
 // The kind boards by kind, in the order of Kind.
@@ -297,7 +320,13 @@ Score Search_Engine::see(const Board& b, const Move& m) const {
   Color side = b.to_move;
   if (!(b.kings & b.color_to_board(side))) return Score(-INFINITE_SCORE);
   const unsigned s = m.to;
-  const int f = file_of(int(s));
+  // No piece of the other side on a line, a knight's jump, a pawn's or the
+  // king's step from s: nothing takes back.
+  if (!(((pawn_attacks[side][s] & b.pawns) | (knight_attacks[s] & b.knights) |
+         (king_attacks[s] & b.kings) | (bishop_rays[s] & (b.bishops | b.queens)) |
+         (rook_rays[s] & (b.rooks | b.queens))) &
+        b.color_to_board(invert(side))))
+    return value(Kind(m.capture));
   // The occupancy in the four layouts of the slider lookups, and the
   // squares whose pieces have left for s (or were taken en passant).
   bitboard occ = b.occupied, occ45 = b.occupied_45, occ90 = b.occupied_90, occ135 = b.occupied_135;
@@ -311,6 +340,27 @@ Score Search_Engine::see(const Board& b, const Move& m) const {
   };
   lift(m.from);
   if (m.en_passant) lift(side == WHITE ? s - 8 : s + 8);
+  // The pieces of both sides that attack s through the occupancy: the
+  // pawns, knights and kings once, the sliders again along a line that a
+  // departing piece opens.
+  const bitboard diag_sliders = b.bishops | b.queens, straight_sliders = b.rooks | b.queens;
+  const auto diag_attackers = [&]() {
+    return bishop_rays[s] & diag_sliders & ~gone
+               ? (diag45_attacks_of(Coord(s), occ45) | diag135_attacks_of(Coord(s), occ135)) &
+                     diag_sliders
+               : 0;
+  };
+  const auto straight_attackers = [&]() {
+    return rook_rays[s] & straight_sliders & ~gone
+               ? (rank_attacks_of(Coord(s), occ) | file_attacks_of(Coord(s), occ90)) &
+                     straight_sliders
+               : 0;
+  };
+  bitboard attackers = ((pawn_attacks[BLACK][s] & b.pawns & b.white) |
+                        (pawn_attacks[WHITE][s] & b.pawns & b.black) |
+                        (knight_attacks[s] & b.knights) | (king_attacks[s] & b.kings) |
+                        diag_attackers() | straight_attackers()) &
+                       ~gone;
   // value[i]: what the i-th capture of the sequence takes.
   int value_taken[34];
   int n = 0;
@@ -320,56 +370,38 @@ Score Search_Engine::see(const Board& b, const Move& m) const {
   side = invert(side);
   while (!king_taken && n < 34) {
     // The least valuable piece of `side` that attacks s, in the order of
-    // Board::least_valuable_capture.
-    const bitboard own = b.color_to_board(side) & ~gone;
-    unsigned from = 64;
-    Kind kind = NULL_KIND;
-    const bitboard own_pawns = b.pawns & own;
-    if (side == WHITE) {
-      if (f < 7 && s >= 7 && (own_pawns & masks_0[s - 7]))
-        from = s - 7;
-      else if (f > 0 && s >= 9 && (own_pawns & masks_0[s - 9]))
-        from = s - 9;
-    } else {
-      if (f > 0 && s + 7 < 64 && (own_pawns & masks_0[s + 7]))
-        from = s + 7;
-      else if (f < 7 && s + 9 < 64 && (own_pawns & masks_0[s + 9]))
-        from = s + 9;
-    }
-    if (from < 64) {
+    // Board::least_valuable_capture (of two pawns, White's from s - 7 and
+    // Black's from s + 7).
+    const bitboard own = attackers & b.color_to_board(side);
+    if (!own) break;
+    bitboard a;
+    Kind kind;
+    unsigned from;
+    if ((a = own & b.pawns)) {
       kind = PAWN;
+      from = side == WHITE ? 63 - __builtin_clzll(a) : lowest_square(a);
     } else {
-      bitboard a = knight_attacks[s] & b.knights & own;
-      if (a) {
+      if ((a = own & b.knights))
         kind = KNIGHT;
-      } else {
-        // The occupancy lookups only where a slider of the side stands on
-        // one of s's lines.
-        const bitboard diag =
-            bishop_rays[s] & (b.bishops | b.queens) & own
-                ? diag45_attacks_of(Coord(s), occ45) | diag135_attacks_of(Coord(s), occ135)
-                : 0;
-        const bitboard straight =
-            rook_rays[s] & (b.rooks | b.queens) & own
-                ? rank_attacks_of(Coord(s), occ) | file_attacks_of(Coord(s), occ90)
-                : 0;
-        if ((a = diag & b.bishops & own))
-          kind = BISHOP;
-        else if ((a = straight & b.rooks & own))
-          kind = ROOK;
-        else if ((a = (diag | straight) & b.queens & own))
-          kind = QUEEN;
-        else if ((a = king_attacks[s] & b.kings & own))
-          kind = KING;
-        else
-          break;
-      }
+      else if ((a = own & b.bishops))
+        kind = BISHOP;
+      else if ((a = own & b.rooks))
+        kind = ROOK;
+      else if ((a = own & b.queens))
+        kind = QUEEN;
+      else if ((a = own & b.kings))
+        kind = KING;
+      else
+        break;
       from = lowest_square(a);
     }
     value_taken[n++] = value(on_square);
     king_taken = on_square == KING;
     on_square = kind;
     lift(from);
+    attackers &= ~masks_0[from];
+    if (bishop_rays[s] & masks_0[from]) attackers |= diag_attackers() & ~gone;
+    if (rook_rays[s] & masks_0[from]) attackers |= straight_attackers() & ~gone;
     side = invert(side);
   }
   // Back from the last capture: each side stops when going on loses.  (A
@@ -385,20 +417,32 @@ void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
   if (moves.count == 0) return;
   int scores[256];
   const Move previous = ply >= 1 ? line_moves[ply - 1] : NULL_MOVE;
+  // The destinations of the moves named by the tables: a move going
+  // elsewhere equals none of them.
+  const Move two_back[3] = {ply >= 2 ? mate_killers[ply - 2] : NULL_MOVE,
+                            ply >= 2 ? killers[ply - 2] : NULL_MOVE,
+                            ply >= 2 ? killers2[ply - 2] : NULL_MOVE};
+  const bitboard named = masks_0[hash_move.to] | masks_0[mate_killers[ply].to] |
+                         masks_0[two_back[0].to] | masks_0[killers[ply].to] |
+                         masks_0[two_back[1].to] | masks_0[killers2[ply].to] |
+                         masks_0[two_back[2].to];
   for (unsigned i = 0; i < moves.count; ++i) {
     const Move m = moves.move[i];
+    const bool maybe_named = named & masks_0[m.to];
     int s = 0;
-    if (m == hash_move && hash_move != NULL_MOVE) {
-      scores[i] = 150000;
-      continue;
-    }
-    if (m == mate_killers[ply]) {
-      scores[i] = 125000;
-      continue;
-    }
-    if (ply >= 2 && m == mate_killers[ply - 2]) {
-      scores[i] = 124999;
-      continue;
+    if (maybe_named) {
+      if (m == hash_move && hash_move != NULL_MOVE) {
+        scores[i] = 150000;
+        continue;
+      }
+      if (m == mate_killers[ply]) {
+        scores[i] = 125000;
+        continue;
+      }
+      if (ply >= 2 && m == mate_killers[ply - 2]) {
+        scores[i] = 124999;
+        continue;
+      }
     }
     if (m.is_capture()) {
       const int see = this->see(b, m);
@@ -419,13 +463,13 @@ void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
       scores[i] = 75000;
       continue;
     }
-    if (m == killers[ply])
+    if (maybe_named && m == killers[ply])
       s += 25000;
-    else if (ply >= 2 && m == killers[ply - 2])
+    else if (maybe_named && ply >= 2 && m == killers[ply - 2])
       s += 24999;
-    else if (m == killers2[ply])
+    else if (maybe_named && m == killers2[ply])
       s += 10000;
-    else if (ply >= 2 && m == killers2[ply - 2])
+    else if (maybe_named && ply >= 2 && m == killers2[ply - 2])
       s += 9999;
     else if (is_castling(m))
       s += 5000;
@@ -1134,33 +1178,23 @@ Score Search_Engine::quiesce_at(const Board& b, Score alpha, Score beta, int qpl
   b.gen_captures(moves);
   b.gen_promotions(moves);
   if (moves.count == 0) return best;
-  int scores[256];
-  for (unsigned i = 0; i < moves.count; ++i) {
-    const Move m = moves.move[i];
-    int s = 0;
-    if (m.en_passant) {
-      s = 100;
-    } else if (m.is_capture()) {
-      s = see(b, m);
-    } else if (m.promote == QUEEN) {
-      s = 875;
-    }
-    scores[i] = s;
-  }
-  sort_by_score(moves, scores);
-  unsigned i = 0;
+  Quiescence_Order order(*this, b, moves);
+  prefetch_pawn_entry_after(*pawns, b, order.likely_next());
   Check_Info ci;
-  if (scores[0] >= 0) {
-    ci = b.check_info();
-    prefetch_pawn_entry_after(*pawns, b, moves.move[0]);
-  }
-  for (; i < moves.count; ++i) {
-    if (scores[i] < 0) break;
-    // The next child's pawn slot is on its way while this one is searched.
-    if (i + 1u < moves.count && scores[i + 1] >= 0) prefetch_pawn_entry_after(*pawns, b, moves.move[i + 1]);
-    if (!b.is_legal(moves.move[i], ci)) continue;
+  bool have_ci = false;
+  unsigned i = 0;
+  for (int k; (k = order.next()) >= 0; ++i) {
+    const Move m = moves.move[k];
+    if (!have_ci) {
+      ci = b.check_info();
+      have_ci = true;
+    }
+    // The likely next child's pawn slot is on its way while this one is
+    // searched.
+    if (!order.empty()) prefetch_pawn_entry_after(*pawns, b, order.likely_next());
+    if (!b.is_legal(m, ci)) continue;
     Board child = b;
-    child.apply_legal(moves.move[i]);
+    child.apply_legal(m);
     const Score v = Score(-quiesce_at(child, Score(-beta), Score(-best), qply + 1));
     best = std::max(best, v);
     if (best >= beta) break;

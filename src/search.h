@@ -339,6 +339,84 @@ class Search_Engine {
   Move fallback_move(const Board& b);
 };
 
+// The ordering's stable sort of the moves by score, best first: a move
+// passes another only with a strictly greater score, so ties keep the list
+// order.  scores[i] is the score of moves.move[i], between -2^23 and 2^23.
+void sort_by_score(Move_Vector& moves, const int* scores);
+
+// The quiescence search's order of its captures and promotions: by score,
+// best first, ties in list order (a stable sort), leaving out the moves
+// that score below 0.  A capture scores its exchange value, an en-passant
+// capture 100, a promotion to a queen 875, another promotion 0.  The
+// exchange value of a capture is worked out only when the capture could be
+// next, that is when the value of its victim (never below the exchange
+// value) is not below the other moves' scores or bounds: a cut-off leaves
+// the weaker captures unworked.
+class Quiescence_Order {
+ public:
+  Quiescence_Order(const Search_Engine& engine, const Board& b, const Move_Vector& moves)
+      : engine(engine), b(b), moves(moves), n(moves.count), left(n) {
+    for (unsigned k = 0; k < n; ++k) {
+      const Move m = moves.move[k];
+      if (m.en_passant) {
+        keys[k] = 100;
+        exact[k] = true;
+      } else if (m.is_capture()) {
+        keys[k] = value(Kind(m.capture));
+        exact[k] = false;
+      } else {
+        keys[k] = m.promote == QUEEN ? 875 : 0;
+        exact[k] = true;
+      }
+    }
+    if (left) candidate = first_highest();
+  }
+
+  // The place in the list of the next move, or -1 when no move is left.
+  int next() {
+    if (!left) return -1;
+    while (!exact[candidate]) {
+      keys[candidate] = engine.see(b, moves.move[candidate]);
+      exact[candidate] = true;
+      candidate = first_highest();
+    }
+    if (keys[candidate] < 0) {
+      left = 0;
+      return -1;
+    }
+    const unsigned k = candidate;
+    keys[k] = TAKEN;
+    if (--left) candidate = first_highest();
+    return int(k);
+  }
+  // The move next() is likely to give (the move it gives unless a capture
+  // before it turns out weaker); valid while a move is left.
+  const Move& likely_next() const { return moves.move[candidate]; }
+  bool empty() const { return left == 0; }
+
+ private:
+  static const int TAKEN = INT32_MIN;
+  unsigned first_highest() const {
+    unsigned j = 0;
+    int best = keys[0];
+    for (unsigned k = 1; k < n; ++k)
+      if (keys[k] > best) {
+        best = keys[k];
+        j = k;
+      }
+    return j;
+  }
+
+  const Search_Engine& engine;
+  const Board& b;
+  const Move_Vector& moves;
+  const unsigned n;
+  unsigned left;
+  unsigned candidate = 0;
+  int keys[256];
+  bool exact[256];
+};
+
 // The number of moves to the mate a mate score announces: positive when the
 // side to move mates, negative when it is mated.
 inline int mate_in_moves(int score) {

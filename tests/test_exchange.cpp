@@ -1,11 +1,15 @@
 // The exchange evaluation on local bitboards (Search_Engine::see) against
-// the one that makes the captures on a board copy (see_inner).
+// the one that makes the captures on a board copy (see_inner), and the
+// quiescence order against the sort by exchange values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board.h"
 #include "search.h"
@@ -28,24 +32,62 @@ unsigned expect_same_exchange(const Search_Engine& engine, const Board& b) {
   return n;
 }
 
+// The quiescence order of b's captures and promotions equals the stable
+// sort by fully worked-out scores, cut before the first negative score.
+// Returns the number of moves compared.
+unsigned expect_same_quiescence_order(const Search_Engine& engine, const Board& b) {
+  Move_Vector moves;
+  b.gen_captures(moves);
+  b.gen_promotions(moves);
+  std::vector<std::pair<int, unsigned>> sorted;
+  for (unsigned i = 0; i < moves.count; ++i) {
+    const Move m = moves.move[i];
+    const int score = m.en_passant      ? 100
+                      : m.is_capture()  ? engine.see(b, m)
+                      : m.promote == QUEEN ? 875
+                                           : 0;
+    sorted.emplace_back(score, i);
+  }
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const std::pair<int, unsigned>& x, const std::pair<int, unsigned>& y) {
+                     return x.first > y.first;
+                   });
+  std::vector<int> expected, got;
+  for (const auto& e : sorted)
+    if (e.first >= 0) expected.push_back(int(e.second));
+  Quiescence_Order order(engine, b, moves);
+  for (int k; (k = order.next()) >= 0;) got.push_back(k);
+  EXPECT_EQ(order.next(), -1) << b.to_fen();
+  EXPECT_EQ(expected, got) << b.to_fen();
+  return unsigned(got.size());
+}
+
+// Both checks on b.
+unsigned expect_same(const Search_Engine& engine, const Board& b) {
+  expect_same_quiescence_order(engine, b);
+  return expect_same_exchange(engine, b);
+}
+
 }  // namespace
 
+// And the quiescence order that works out only the exchange values it
+// needs is the order of the sort by all of them.
 TEST(Exchange, FastValueEqualsTheCopyingOneOnTheSuiteAndTheGames) {
   std::unique_ptr<Search_Engine> engine(new Search_Engine());
   unsigned captures = 0;
   std::ifstream suite(std::string(TREVLIN_TEST_DATA) + "/perftsuite.epd");
   for (std::string line; std::getline(suite, line);) {
     const Board root = Board::from_fen_checked(tokenize(line.substr(0, line.find(';'))), true);
-    captures += expect_same_exchange(*engine, root);
+    captures += expect_same(*engine, root);
     const Move_Vector first(root);
     for (unsigned i = 0; i < first.count; ++i) {
       Board child = root;
       if (!child.apply(first.move[i])) continue;
-      captures += expect_same_exchange(*engine, child);
+      captures += expect_same(*engine, child);
       const Move_Vector second(child);
       for (unsigned j = 0; j < second.count; ++j) {
         Board grandchild = child;
-        if (grandchild.apply(second.move[j])) captures += expect_same_exchange(*engine, grandchild);
+        if (grandchild.apply(second.move[j])) captures += expect_same(*engine, grandchild);
       }
     }
     if (HasFailure()) return;
@@ -60,7 +102,7 @@ TEST(Exchange, FastValueEqualsTheCopyingOneOnTheSuiteAndTheGames) {
       const Move m = b.find_legal_move(word);
       if (m == NULL_MOVE) break;  // a game from a set-up position
       b.apply(m);
-      captures += expect_same_exchange(*engine, b);
+      captures += expect_same(*engine, b);
     }
     if (HasFailure()) return;
   }
@@ -77,6 +119,6 @@ TEST(Exchange, KingsInTheSequence) {
       "4k3/8/8/8/8/2b5/3q4/3RK3 w - - 0 1",   // rook, then king, against bishop
       "8/8/8/3k4/3p4/4K3/8/3R4 w - - 0 1",    // kings on both sides of the pawn
   };
-  for (const char* f : fens) expect_same_exchange(*engine, Board::from_fen_checked(tokenize(f), false));
+  for (const char* f : fens) expect_same(*engine, Board::from_fen_checked(tokenize(f), false));
 }
 

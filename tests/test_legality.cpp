@@ -28,6 +28,23 @@ bitboard squares(std::initializer_list<const char*> names) {
 // moves compared.
 unsigned expect_agreement(const Board& b) {
   const Check_Info ci = b.check_info();
+  // The checkers are the enemy pieces whose attacks reach the king.
+  if (ci.exact) {
+    const bitboard enemy = b.color_to_board(invert(b.to_move));
+    bitboard attackers = 0;
+    for (bitboard p = enemy; p; p = clear_lowest(p)) {
+      const Coord s = lowest_square(p);
+      const Kind k = b.get_kind(s);
+      const bitboard reach = k == PAWN     ? pawn_attacks[invert(b.to_move)][s]
+                             : k == KNIGHT ? knight_attacks[s]
+                             : k == KING   ? king_attacks[s]
+                             : k == ROOK   ? b.rook_attacks(s)
+                             : k == BISHOP ? b.bishop_attacks(s)
+                                           : b.rook_attacks(s) | b.bishop_attacks(s);
+      if (reach & masks_0[ci.king]) attackers |= masks_0[s];
+    }
+    EXPECT_EQ(ci.checkers, attackers) << b.to_fen();
+  }
   const Move_Vector moves(b);
   unsigned legal = 0;
   for (unsigned i = 0; i < moves.count; ++i) {

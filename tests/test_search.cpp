@@ -7,13 +7,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "board.h"
 #include "platform.h"
 #include "search.h"
 #include "session.h"
+#include "util.h"
 
 namespace {
 
@@ -466,6 +471,150 @@ TEST_F(Search_Test, OrderingTiesKeepGenerationOrder) {
     if (generated.move[i] == killer) continue;
     EXPECT_EQ(ordered.move[j++], generated.move[i]);
   }
+}
+
+// The sort against std::stable_sort on lists of every length with scores
+// that tie often, on both sides of 0, up to the ordering's extremes.  The
+// moves are distinct words, so that any move out of place shows.
+TEST(Ordering, SortEqualsTheStableSort) {
+  std::mt19937 random(12345);
+  const int pool[] = {0, 0, 0, 1, 2, 99, 100, -1, -5, -875, 5000, 9999, 24999, 25000,
+                      50000, 50900, 100000, 124999, 125000, 150000, -30000, (1 << 23) - 1,
+                      -(1 << 23)};
+  for (unsigned n = 0; n <= 255; ++n) {
+    for (int round = 0; round < 8; ++round) {
+      Move_Vector moves;
+      int scores[256];
+      std::vector<std::pair<int, Move>> expected;
+      for (unsigned i = 0; i < n; ++i) {
+        const Move m(Coord(i % 64), Coord((i / 64 + i * 7) % 64), i % 3 == 0 ? WHITE : BLACK,
+                     Kind(i % 6), i % 5 == 0 ? Kind((i / 5) % 6) : NULL_KIND,
+                     i % 64 == 13 ? QUEEN : NULL_KIND, i % 11 == 0);
+        moves.push(m);
+        scores[i] = round % 2 ? pool[random() % (sizeof pool / sizeof pool[0])]
+                              : int(random() % 7) - 3;
+        expected.emplace_back(scores[i], m);
+      }
+      std::stable_sort(expected.begin(), expected.end(),
+                       [](const std::pair<int, Move>& x, const std::pair<int, Move>& y) {
+                         return x.first > y.first;
+                       });
+      sort_by_score(moves, scores);
+      ASSERT_EQ(moves.count, n);
+      for (unsigned i = 0; i < n; ++i)
+        ASSERT_EQ(moves.move[i].word(), expected[i].second.word()) << "n " << n << " at " << i;
+    }
+  }
+}
+
+namespace {
+
+// The ordering's scores worked out in full for every move, sorted by the
+// standard library's stable sort: what order_moves must give.
+std::vector<uint32_t> full_order(Search_Engine& e, const Board& b, int ply,
+                                 const Move_Vector& moves) {
+  const Move hash_move = e.tt_move(b);
+  const Move previous = ply >= 1 ? e.line_moves[ply - 1] : NULL_MOVE;
+  std::vector<std::pair<int, uint32_t>> scored;
+  for (unsigned i = 0; i < moves.count; ++i) {
+    const Move m = moves.move[i];
+    int s = 0;
+    if (m == hash_move && hash_move != NULL_MOVE) {
+      s = 150000;
+    } else if (m == e.mate_killers[ply]) {
+      s = 125000;
+    } else if (ply >= 2 && m == e.mate_killers[ply - 2]) {
+      s = 124999;
+    } else if (m.is_capture() && ply >= 1 && m.to == previous.to) {
+      s = e.see(b, m) + 50000;
+    } else if (m.is_capture() && e.see(b, m) >= 0) {
+      s = e.see(b, m) > 0 ? e.see(b, m) + 100000 : 50000;
+    } else if (!m.is_capture() && m.promote == QUEEN) {
+      s = 75000;
+    } else {
+      s = m.is_capture() ? e.see(b, m) : 0;
+      if (m == e.killers[ply])
+        s += 25000;
+      else if (ply >= 2 && m == e.killers[ply - 2])
+        s += 24999;
+      else if (m == e.killers2[ply])
+        s += 10000;
+      else if (ply >= 2 && m == e.killers2[ply - 2])
+        s += 9999;
+      else if (m.kind == KING && ((m.from == 4 && (m.to == 6 || m.to == 2)) ||
+                                  (m.from == 60 && (m.to == 62 || m.to == 58))))
+        s += 5000;
+      else {
+        const uint64_t mh = e.mate_history[m.from][m.to], h = e.history[m.from][m.to];
+        if (e.mate_history_max && mh) s += int(mh * 500 / e.mate_history_max);
+        if (e.history_max && h) s += int(h * 100 / e.history_max);
+      }
+    }
+    scored.emplace_back(s, m.word());
+  }
+  std::stable_sort(scored.begin(), scored.end(),
+                   [](const std::pair<int, uint32_t>& x, const std::pair<int, uint32_t>& y) {
+                     return x.first > y.first;
+                   });
+  std::vector<uint32_t> order;
+  for (const auto& p : scored) order.push_back(p.second);
+  return order;
+}
+
+}  // namespace
+
+// order_moves against the full scoring on the suite's positions and their
+// children, with the killer slots, the previous move and the table's move
+// drawn from the position's own moves (so that they match often), and
+// history entries of every size.
+TEST(Ordering, ShortcutsGiveTheOrderOfTheFullScoring) {
+  std::unique_ptr<Search_Engine> engine(new Search_Engine());
+  Search_Engine& e = *engine;
+  std::mt19937 random(2024);
+  std::ifstream suite(std::string(TREVLIN_TEST_DATA) + "/perftsuite.epd");
+  unsigned compared = 0;
+  for (std::string line; std::getline(suite, line);) {
+    const Board root = Board::from_fen_checked(tokenize(line.substr(0, line.find(';'))), true);
+    std::vector<Board> boards{root};
+    const Move_Vector first(root);
+    for (unsigned i = 0; i < first.count; ++i) {
+      Board child = root;
+      if (child.apply(first.move[i])) boards.push_back(child);
+    }
+    for (const Board& b : boards) {
+      const Move_Vector generated(b);
+      if (generated.count == 0) continue;
+      const auto any = [&]() {
+        return random() % 4 == 0 ? NULL_MOVE : generated.move[random() % generated.count];
+      };
+      const int ply = int(random() % 6);
+      e.clear_ordering_tables();
+      for (int p = 0; p <= ply; ++p) {
+        e.killers[p] = any();
+        e.killers2[p] = any();
+        e.mate_killers[p] = any();
+        e.line_moves[p] = any();
+      }
+      for (int k = 0; k < 200; ++k) {
+        const Move m = generated.move[random() % generated.count];
+        e.history[m.from][m.to] = random() % 3 ? random() % 1000 : uint64_t(random()) << 30;
+        if (random() % 8 == 0) e.mate_history[m.from][m.to] = random() % 100;
+      }
+      for (const auto& row : e.history)
+        for (uint64_t h : row) e.history_max = std::max(e.history_max, h);
+      for (const auto& row : e.mate_history)
+        for (uint64_t h : row) e.mate_history_max = std::max(e.mate_history_max, h);
+      e.tt_store_root(b, random() % 2 ? generated.move[random() % generated.count] : NULL_MOVE, 0, 1);
+      Move_Vector ordered = generated;
+      e.order_moves(b, ply, ordered);
+      const std::vector<uint32_t> expected = full_order(e, b, ply, generated);
+      ASSERT_EQ(ordered.count, expected.size());
+      for (unsigned i = 0; i < ordered.count; ++i)
+        ASSERT_EQ(ordered.move[i].word(), expected[i]) << b.to_fen() << " ply " << ply << " at " << i;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 1000u);
 }
 
 TEST_F(Search_Test, KillerUpdates) {

@@ -39,16 +39,23 @@ TEST(Transposition_Table, ConcurrentWritesNeverReadAsAnotherEntry) {
   Transposition_Table table(1);
   const hash_t keys[4] = {0x0123456789ABCDEFULL, 0xFEDCBA9876543210ULL, 0x0F0F0F0F0F0F0F0FULL,
                           0x7777777733333333ULL};
-  std::atomic<bool> done{false};
-  std::atomic<long> mismatches{0}, seen{0};
+  // The writers go on until both readers are done, and the readers start
+  // after the first write, so reads and writes overlap however the threads
+  // are scheduled.
+  std::atomic<int> readers_done{0};
+  std::atomic<long> writes{0}, mismatches{0}, seen{0};
   std::vector<std::thread> threads;
   for (int w = 0; w < 2; ++w)
     threads.emplace_back([&, w] {
-      for (int i = 0; i < 200000; ++i) table.write(entry_for(keys[2 * w + (i & 1)]));
+      for (int i = 0; readers_done.load() < 2; ++i) {
+        table.write(entry_for(keys[2 * w + (i & 1)]));
+        ++writes;
+      }
     });
   for (int r = 0; r < 2; ++r)
     threads.emplace_back([&] {
-      while (!done.load()) {
+      while (writes.load() == 0) std::this_thread::yield();
+      for (int i = 0; i < 300000; ++i) {
         const TT_Entry e = table.read(0);
         for (hash_t k : keys) {
           if (e.key != k) continue;
@@ -58,12 +65,9 @@ TEST(Transposition_Table, ConcurrentWritesNeverReadAsAnotherEntry) {
             ++mismatches;
         }
       }
+      ++readers_done;
     });
-  threads[0].join();
-  threads[1].join();
-  done = true;
-  threads[2].join();
-  threads[3].join();
+  for (std::thread& t : threads) t.join();
   EXPECT_EQ(mismatches.load(), 0);
   EXPECT_GT(seen.load(), 0);
 }
