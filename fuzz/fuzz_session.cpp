@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <set>
+#include <thread>
 
 #include "fuzz_commands.h"
 #include "fuzz_support.h"
@@ -25,13 +26,19 @@ size_t output_size = 0;
 
 void start_session_io() {
   static const bool done = [] {
-    // The search stops for pending input; a pipe that always holds a byte
-    // keeps any search that the depth cap does not end (pondering above
-    // all) short.
+    // The search stops for pending input; a pipe that always holds blank
+    // lines keeps any search that the depth cap does not end (pondering
+    // and analysis above all) short.  Analysis reads the lines it sees, so
+    // a writer keeps the pipe full: its write blocks while the pipe is.
     int fds[2];
-    if (pipe(fds) == 0) {
-      const char byte = '\n';
-      if (write(fds[1], &byte, 1) == 1) dup2(fds[0], 0);
+    if (pipe(fds) == 0 && dup2(fds[0], 0) == 0) {
+      const int writer = fds[1];
+      std::thread([writer] {
+        char buffer[64];
+        for (char& c : buffer) c = '\n';
+        while (write(writer, buffer, sizeof buffer) > 0) {
+        }
+      }).detach();
     }
     return true;
   }();
