@@ -372,7 +372,8 @@ bool handle_exit(const string_vector&) {
 }
 
 bool handle_dot(const string_vector&) {
-  if (Session::analyzing) Session::print_analysis_status();
+  // A search in progress answers "." itself; here none runs.
+  if (Session::analyzing) Session::print_analysis_status(false);
   return true;
 }
 

@@ -280,7 +280,7 @@ bool analysis_input() {
     if (!read_line(Session::in, line)) return true;  // end of input
     const string_vector tokens = tokenize(line);
     if (!tokens.empty() && tokens[0] == ".") {
-      Session::print_analysis_status();
+      Session::print_analysis_status(true);
       continue;
     }
     Session::pending.push_back(line);
@@ -302,10 +302,16 @@ int64_t Session::memory_mb() {
   return (int64_t(engine.tt->bytes()) + PAWN_TABLE_BYTES) / MEGABYTE;
 }
 
-void Session::print_analysis_status() {
+void Session::print_analysis_status(bool searching) {
+  const int total = board.count_legal_moves();
+  if (!searching) {
+    // Between two searches (the analysis of a new position has not begun,
+    // or the game is over): nothing searched yet.
+    std::fprintf(out, "stat01: 0 0 0 0 %d\n", total);
+    return;
+  }
   const Search_Engine& e = engine;
   const int64_t cs = std::max<int64_t>(0, now_ms() - e.search_start) / 10;
-  const int total = board.count_legal_moves();
   std::fprintf(out, "stat01: %lld %llu %d 0 %d", static_cast<long long>(cs),
                static_cast<unsigned long long>(e.search_nodes()), e.completed_depth + 1, total);
   const Move current = legal_move_like(board, e.line_moves[0]);

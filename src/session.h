@@ -77,8 +77,9 @@ class Session {
   static bool set_memory(int64_t megabytes);
   // The size of the tables together now, in megabytes.
   static int64_t memory_mb();
-  // The "." status line of an analysis.
-  static void print_analysis_status();
+  // The "." status line of an analysis: with `searching`, the search under
+  // way (its time, nodes, depth and current move); else zeros.
+  static void print_analysis_status(bool searching);
   // One step of the analysis mode: searches the position until input
   // arrives, unless it has been analysed to the end already.
   static void analyse();

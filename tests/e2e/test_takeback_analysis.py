@@ -104,7 +104,10 @@ def remove_after_the_engine_mates(f, e):
 
 def analysis_restarts(f, e):
     xboard(e)
-    e.send("new", "force", "post", "analyze")
+    # "." read before the analysis has begun: nothing searched yet.
+    e.send("new", "force", "post", "analyze", ".")
+    got = e.read_until(lambda l: l.startswith("stat01:"))
+    f.equal(got[-1], "stat01: 0 0 0 0 20", "stat01 before the search")
     got = e.read_until(lambda l: THINKING.match(l) is not None)
     f.check(START in got, "analysis of the start position: %r" % got[:3])
     e.send(".")

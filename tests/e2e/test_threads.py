@@ -5,6 +5,7 @@ sanitizer report fails them."""
 import concurrent.futures
 import os
 import sys
+import re
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -125,7 +126,8 @@ def uci_with_four_threads(f, e):
 
 def analyze_with_four_threads(f, e):
     e.send("xboard", "protover 2", "cores 4", "new", "force", "post", "analyze")
-    time.sleep(0.5)
+    # The search is under way once its first thinking line is out.
+    e.read_until(lambda l: re.match(r"\s*\d+\s+-?\d+\s+\d+\s+\d+", l) is not None)
     e.send(".")
     got = e.read_until(lambda l: l.startswith("stat01:"))
     f.check(int(got[-1].split()[2]) > 0, "stat01 counts nodes: %r" % got[-1])
