@@ -123,6 +123,37 @@ def moves_in(lines):
     return [l for l in lines if l.startswith("move ")]
 
 
+def sanitizer_reports(errors):
+    """Sanitizer and runtime-error lines of an engine's standard error.  A
+    refused allocation is the sanitizer's warning, not a fault."""
+    return [l for l in errors if ("runtime error" in l or "Sanitizer" in l) and
+            "failed to allocate" not in l]
+
+
+def run_scenarios(binary, scenarios, workers=4, closes_itself=()):
+    """Runs each scenario(f, e) with an engine of its own, a few side by
+    side; an AssertionError fails the scenario.  Every engine must then quit
+    with status 0 (unless its scenario is in closes_itself, which ends the
+    engine by itself) and leave no sanitizer report.  Ends the program."""
+    import concurrent.futures
+    f = Failures()
+
+    def run(scenario):
+        e = Engine(binary)
+        try:
+            scenario(f, e)
+        except AssertionError as err:
+            f.check(False, "%s: %s" % (scenario.__name__, err))
+        if scenario not in closes_itself:
+            f.equal(e.close(), 0, scenario.__name__ + ": exit status")
+        f.equal(sanitizer_reports(e.errors), [], scenario.__name__ + ": sanitizer reports")
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        for future in [pool.submit(run, s) for s in scenarios]:
+            future.result()
+    f.finish()
+
+
 def main():
     f = Failures()
     out, err, rc = run_batch(sys.argv[1], [])

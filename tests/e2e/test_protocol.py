@@ -3,13 +3,12 @@ results, time booking, and a line arriving while the engine thinks.
 
 Each scenario runs its own engine; ping/pong marks where a reply must have
 come.  Waits for a reply are bounded generously and never measure speed."""
-import concurrent.futures
 import os
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Engine, Failures, moves_in  # noqa: E402
+from driver import Engine, moves_in, run_scenarios  # noqa: E402
 
 FEATURES = [
     "feature done=0", "feature ping=1", "feature setboard=1", "feature playother=1",
@@ -244,26 +243,8 @@ SCENARIOS = [handshake, engine_replies_once, force_gives_no_reply, go_and_playot
              moves_remaining_wraps, ponder_after_setboard, ponder_then_user_move]
 
 
-def run_scenario(binary, f, scenario):
-    e = Engine(binary)
-    try:
-        scenario(f, e)
-    except AssertionError as err:
-        f.check(False, "%s: %s" % (scenario.__name__, err))
-    rc = e.close()
-    f.equal(rc, 0, scenario.__name__ + ": exit status")
-    noise = [l for l in e.errors if "runtime error" in l or "Sanitizer" in l]
-    f.equal(noise, [], scenario.__name__ + ": sanitizer reports")
-
-
 def main():
-    binary = sys.argv[1]
-    f = Failures()
-    # Each scenario has its own engine; a few run side by side.
-    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        for future in [pool.submit(run_scenario, binary, f, s) for s in SCENARIOS]:
-            future.result()
-    f.finish()
+    run_scenarios(sys.argv[1], SCENARIOS, workers=4)
 
 
 if __name__ == "__main__":

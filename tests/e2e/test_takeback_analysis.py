@@ -4,14 +4,13 @@ position and never moving, the protocol's mate numbers, memory and cores.
 
 Each scenario runs its own engine; waits are bounded generously and never
 measure speed."""
-import concurrent.futures
 import os
 import re
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Engine, Failures, moves_in  # noqa: E402
+from driver import moves_in, run_scenarios  # noqa: E402
 
 # A refused allocation must come back as a null pointer under the sanitizer
 # too, as it does in the release build.
@@ -168,27 +167,8 @@ SCENARIOS = [undo_against_fen, remove_keeps_the_engines_side, undo_keeps_the_rep
              console_keeps_mate_text, memory_and_cores]
 
 
-def run_scenario(binary, f, scenario):
-    e = Engine(binary)
-    try:
-        scenario(f, e)
-    except AssertionError as err:
-        f.check(False, "%s: %s" % (scenario.__name__, err))
-    rc = e.close()
-    f.equal(rc, 0, scenario.__name__ + ": exit status")
-    # (A refused allocation is the sanitizer's warning, not a fault.)
-    noise = [l for l in e.errors if ("runtime error" in l or "Sanitizer" in l) and
-             "failed to allocate" not in l]
-    f.equal(noise, [], scenario.__name__ + ": sanitizer reports")
-
-
 def main():
-    binary = sys.argv[1]
-    f = Failures()
-    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        for future in [pool.submit(run_scenario, binary, f, s) for s in SCENARIOS]:
-            future.result()
-    f.finish()
+    run_scenarios(sys.argv[1], SCENARIOS, workers=4)
 
 
 if __name__ == "__main__":

@@ -2,14 +2,13 @@
 console's threads), and games, pondering, interruptions, EPD and BENCH with
 four threads.  The same scenarios run under ThreadSanitizer in CI; any
 sanitizer report fails them."""
-import concurrent.futures
 import os
 import sys
 import re
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Engine, Failures, moves_in  # noqa: E402
+from driver import moves_in, run_scenarios  # noqa: E402
 
 ITALIAN = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"
 
@@ -171,25 +170,8 @@ SCENARIOS = [thread_counts, game_with_four_threads, interrupt_with_four_threads,
              command_storm, uci_with_four_threads, analyze_with_four_threads]
 
 
-def run_scenario(binary, f, scenario):
-    e = Engine(binary)
-    try:
-        scenario(f, e)
-    except AssertionError as err:
-        f.check(False, "%s: %s" % (scenario.__name__, err))
-    if scenario is not quit_while_pondering:
-        f.equal(e.close(), 0, scenario.__name__ + ": exit status")
-    noise = [l for l in e.errors if "runtime error" in l or "Sanitizer" in l]
-    f.equal(noise, [], scenario.__name__ + ": sanitizer reports")
-
-
 def main():
-    binary = sys.argv[1]
-    f = Failures()
-    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
-        for future in [pool.submit(run_scenario, binary, f, s) for s in SCENARIOS]:
-            future.result()
-    f.finish()
+    run_scenarios(sys.argv[1], SCENARIOS, workers=2, closes_itself=(quit_while_pondering,))
 
 
 if __name__ == "__main__":

@@ -5,14 +5,13 @@ that does not open with uci is the console as before.
 
 Each scenario runs its own engine; waits are bounded generously and never
 measure speed (the stop latency is a benchmark: bench/uci_stop)."""
-import concurrent.futures
 import os
 import re
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Engine, Failures  # noqa: E402
+from driver import run_scenarios  # noqa: E402
 
 os.environ["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") +
                               ":allocator_may_return_null=1").lstrip(":")
@@ -210,27 +209,8 @@ SCENARIOS = [handshake, isready_and_stop_during_a_search, ponder_and_ponderhit, 
              quit_during_search]
 
 
-def run_scenario(binary, f, scenario):
-    e = Engine(binary)
-    try:
-        scenario(f, e)
-    except AssertionError as err:
-        f.check(False, "%s: %s" % (scenario.__name__, err))
-    rc = e.close()
-    f.equal(rc, 0, scenario.__name__ + ": exit status")
-    # (A refused allocation is the sanitizer's warning, not a fault.)
-    noise = [l for l in e.errors if ("runtime error" in l or "Sanitizer" in l) and
-             "failed to allocate" not in l]
-    f.equal(noise, [], scenario.__name__ + ": sanitizer reports")
-
-
 def main():
-    binary = sys.argv[1]
-    f = Failures()
-    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        for future in [pool.submit(run_scenario, binary, f, s) for s in SCENARIOS]:
-            future.result()
-    f.finish()
+    run_scenarios(sys.argv[1], SCENARIOS, workers=4)
 
 
 if __name__ == "__main__":
