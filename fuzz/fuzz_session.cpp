@@ -111,8 +111,12 @@ void check_command_effect(const std::string& line, const Board& before, const st
   } else if (word == "SETBOARD" && tokens.size() > 1) {
     bool sound = true;
     Board expected;
+    // A quoted argument holds several fields, split at its blanks.
+    string_vector fields;
+    for (size_t i = 1; i < tokens.size(); ++i)
+      for (const std::string& field : tokenize(tokens[i])) fields.push_back(field);
     try {
-      expected = Board::from_fen_checked(string_vector(tokens.begin() + 1, tokens.end()), false);
+      expected = Board::from_fen_checked(fields, false);
     } catch (const std::string&) {
       sound = false;
     }
