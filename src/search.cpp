@@ -750,12 +750,26 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
       helper_qnodes_base = threads->qnodes();
     }
     Score s;
+    iteration_depth = d;
+    overtaken = false;
     try {
+      // A helper may have finished this depth already.
+      if (threads && threads->deepest_depth() >= d) {
+        overtaken = true;
+        throw 1;
+      }
       s = search_root(b, d, ipv, score);
+      pv = ipv;
     } catch (int) {
-      break;
+      if (!overtaken) break;
+      // Take over the helper's iteration (at least as deep as this one) in
+      // place of this one: its depth, score and variation.
+      const Thread_Pool::Result r = threads->deepest_result();
+      d = r.depth;
+      s = r.score;
+      pv = r.pv;
+      overtaken = false;
     }
-    pv = ipv;
     // (An iteration of depth 256 shares the last slot.)
     nodes_by_depth[std::min(d, 255)] = qnodes + nodes;
     time_by_depth[std::min(d, 255)] = uint64_t(now_ms() - iteration_start);

@@ -148,6 +148,7 @@ class Search_Engine {
   // node counts so far, published for the main thread's output.
   std::unique_ptr<Thread_Pool> threads;
   const std::atomic<bool>* stop_signal = nullptr;
+  Thread_Pool* pool = nullptr;  // a helper's pool, where it offers its iterations
   std::atomic<uint64_t> published_nodes{0}, published_qnodes{0};
   uint64_t finished_nodes = 0, finished_qnodes = 0;  // of the helper's finished iterations
 
@@ -210,6 +211,10 @@ class Search_Engine {
   bool limited = false;
   // The depth of the last iteration that finished in the current search.
   int completed_depth = 0;
+  // The main thread's current iteration, and whether the periodic check
+  // ended it because a helper has finished one at least as deep.
+  int iteration_depth = 0;
+  bool overtaken = false;
   // When set, asked at every periodic check instead of the pending-input
   // test; true ends the search.  It may read lines and change `limits`.
   bool (*input_hook)() = nullptr;

@@ -34,6 +34,7 @@ Thread_Pool::Thread_Pool(Search_Engine& m, int helper_count) : main(m) {
       pawn_tables.push_back(make_pawn_table(HELPER_PAWN_TABLE_BITS));
       helpers.emplace_back(new Search_Engine(*main.tt, pawn_tables.back()));
       helpers.back()->stop_signal = &stop_signal;
+      helpers.back()->pool = this;
     }
   } catch (...) {
     helpers.clear();
@@ -52,6 +53,8 @@ void Thread_Pool::start(const Board& b, bool fresh_tables) {
   stop();
   stop_signal.store(false, std::memory_order_relaxed);
   started = 0;
+  deepest.store(0, std::memory_order_relaxed);
+  result = Result();
   for (auto& h : helpers) {
     h->published_nodes.store(0, std::memory_order_relaxed);
     h->published_qnodes.store(0, std::memory_order_relaxed);
@@ -91,6 +94,21 @@ void Thread_Pool::stop() {
 
 void Thread_Pool::reset() {
   for (auto& h : helpers) h->reset();
+}
+
+Thread_Pool::Result Thread_Pool::deepest_result() const {
+  std::lock_guard<std::mutex> hold(result_lock);
+  return result;
+}
+
+void Thread_Pool::offer(int depth, Score score, const Move_Vector& pv) {
+  if (pv.count == 0 || depth <= deepest.load(std::memory_order_relaxed)) return;
+  std::lock_guard<std::mutex> hold(result_lock);
+  if (depth <= result.depth) return;
+  result.depth = depth;
+  result.score = score;
+  result.pv = pv;
+  deepest.store(depth, std::memory_order_release);
 }
 
 uint64_t Thread_Pool::nodes() const {
@@ -169,6 +187,7 @@ void Search_Engine::helper_search(const Board& b, int helper_index, bool fresh_t
       nodes_by_depth[std::min(d, 255)] = nodes + qnodes;
       qnodes = nodes = 0;
       score = s;
+      pool->offer(d, s, ipv);
     }
   } catch (const std::bad_alloc&) {
     // Out of memory in the repetition map: this helper stops, the others

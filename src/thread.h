@@ -14,11 +14,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "board.h"
 #include "eval.h"
+#include "move.h"
 
 class Search_Engine;
 
@@ -57,6 +59,18 @@ class Thread_Pool {
   // Node counts published by the running helpers (exact after stop()).
   uint64_t nodes() const;
   uint64_t qnodes() const;
+  // The deepest iteration a helper has finished in this search (depth 0:
+  // none yet).  A helper offers each iteration it finishes with a
+  // principal variation; only a deeper one than the last replaces it.
+  struct Result {
+    int depth = 0;
+    Score score = 0;
+    Move_Vector pv;
+  };
+  int deepest_depth() const { return deepest.load(std::memory_order_acquire); }
+  Result deepest_result() const;
+  void offer(int depth, Score score, const Move_Vector& pv);
+
   // Pawn-hash counters of the helpers' tables, summed.
   void add_pawn_counters(uint64_t& hits, uint64_t& misses, uint64_t& stores,
                          uint64_t& collisions) const;
@@ -68,6 +82,9 @@ class Thread_Pool {
   std::vector<std::thread> threads;
   std::atomic<bool> stop_signal{false};
   int started = 0;
+  std::atomic<int> deepest{0};
+  mutable std::mutex result_lock;
+  Result result;  // guarded by result_lock
 };
 
 #endif

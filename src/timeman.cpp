@@ -11,6 +11,7 @@
 #include "platform.h"
 #include "search.h"
 #include "session.h"
+#include "thread.h"
 
 void Search_Engine::set_fixed_time(int ms) {
   mode = EXACT;
@@ -91,6 +92,10 @@ void Search_Engine::check_for_interrupt() {
       throw 1;
     }
     return;
+  }
+  if (threads && threads->deepest_depth() >= iteration_depth) {
+    overtaken = true;
+    throw 1;
   }
   const int64_t now = now_ms();
   if ((deadline > 0 && now >= deadline) || input_interrupts() ||
