@@ -1,6 +1,7 @@
 #include "tt.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform.h"
@@ -39,8 +40,10 @@ void Transposition_Table::resize(uint64_t entries) {
 }
 
 void Transposition_Table::clear() {
-  for (uint64_t i = 0; i <= mask; ++i) {
-    slots[i].check.store(0, std::memory_order_relaxed);
-    slots[i].data.store(0, std::memory_order_relaxed);
-  }
+  // No thread reads or writes the table now, so the slots are zeroed in
+  // bulk: a lock-free 64-bit atomic is its value's bytes and nothing else
+  // (a slot-by-slot loop of stores is many times slower in instrumented
+  // builds, which clear the table at every NEW).
+  static_assert(sizeof(std::atomic<uint64_t>) == sizeof(uint64_t), "an atomic word is the word");
+  std::memset(static_cast<void*>(slots), 0, size_t(mask + 1) * sizeof(Slot));
 }

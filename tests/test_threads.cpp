@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -85,6 +87,14 @@ TEST(Transposition_Table, EmptySlotsAndResize) {
   EXPECT_EQ(table.read(12345).key, 0u);
   EXPECT_THROW(table.resize(3000), std::bad_alloc);
   EXPECT_EQ(table.size(), 4096u);
+  // Cleared: every slot empty again, the size kept.
+  for (hash_t k = 1; k <= 4096; ++k) table.write(entry_for(k * 0x9E3779B97F4A7C15ULL));
+  table.clear();
+  EXPECT_EQ(table.size(), 4096u);
+  for (uint64_t i = 0; i < 4096; ++i) {
+    EXPECT_EQ(table.read(i).key, 0u) << i;
+    EXPECT_EQ(table.read(i).bound, NO_BOUND) << i;
+  }
 }
 
 struct Threads_Test : ::testing::Test {
@@ -171,6 +181,50 @@ TEST_F(Threads_Test, FourThreadsSearchToDepthAndStop) {
   // The mate is found with helpers as without.
   Move_Vector pv;
   EXPECT_EQ(search_to(Board::from_fen("k7/8/2K5/8/8/8/8/7R w - - 0 1", false), 6, pv), MATE - 3);
+}
+
+TEST_F(Threads_Test, ThinkingLinesRiseInDepthWithLegalLines) {
+  // The main thread's iterations and the helpers' it takes over in their
+  // place: every line is deeper than the one before, its variation is
+  // legal from the root, and the search reaches its depth.
+  ASSERT_TRUE(engine->set_thread_count(4));
+  const char* fens[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const char* fen : fens) {
+      const Board root = Board::from_fen(fen, false);
+      engine->reset();
+      Move_Vector pv;
+      search_to(root, 7, pv);
+      std::istringstream lines(output);
+      std::string line;
+      int last = 0, posts = 0;
+      while (std::getline(lines, line)) {
+        if (line.empty() || line[0] != ' ') continue;  // a thinking line is right-aligned
+        std::istringstream fields(line);
+        int depth;
+        std::string score, time, nodes, qnodes;
+        if (!(fields >> depth >> score >> time >> nodes >> qnodes)) continue;
+        ++posts;
+        EXPECT_GT(depth, last) << fen << "\n" << output;
+        last = depth;
+        Board b = root;
+        std::string san;
+        while (fields >> san) {
+          Move m = NULL_MOVE;
+          ASSERT_NO_THROW(m = b.from_san(san)) << fen << ": " << line;
+          b.apply(m);
+        }
+      }
+      EXPECT_GT(posts, 0) << fen;
+      EXPECT_GE(last, 7) << fen << "\n" << output;
+      ASSERT_GT(pv.count, 0u);
+      EXPECT_TRUE(is_legal_line(root, pv)) << fen;
+    }
+  }
 }
 
 TEST_F(Threads_Test, ManyShortTimedSearches) {
