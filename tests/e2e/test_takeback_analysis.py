@@ -133,7 +133,9 @@ def analysis_restarts(f, e):
 def mate_scores_as_numbers(f, e):
     xboard(e)
     for fen, number in [(MATE_IN_ONE, 100001), (MATED_IN_ONE, -100001)]:
-        e.send("new", "setboard " + fen, "sd 4", "go")
+        # In force mode, so that a position with Black to move does not set
+        # the engine (Black after new) thinking before sd arrives.
+        e.send("new", "force", "setboard " + fen, "sd 4", "go")
         got = e.read_until(lambda l: l.startswith("move "))
         scores = [int(m.group(2)) for m in map(THINKING.match, got) if m]
         f.check(scores and scores[-1] == number,
