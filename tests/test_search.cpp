@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board.h"
+#include "engine_fixture.h"
 #include "platform.h"
 #include "search.h"
 #include "session.h"
@@ -73,30 +74,11 @@ int test_threads() {
   return v ? std::max(1, std::atoi(v)) : 1;
 }
 
-// A fresh engine on the heap (it is large); searches are bounded by depth
-// and never stopped by whatever the test runner's standard input holds.
-struct Search_Test : ::testing::Test {
-  std::unique_ptr<Search_Engine> engine{new Search_Engine()};
+struct Search_Test : Engine_Fixture {
   void SetUp() override {
-    Session::search_polls_input = false;
-    Session::output_mode = 0;
-    Session::ponder = false;
+    Engine_Fixture::SetUp();
     ASSERT_TRUE(engine->set_thread_count(test_threads()));
   }
-  void TearDown() override {
-    Session::search_polls_input = true;
-    Session::output_mode = 0;
-  }
-  // Searches to a fixed depth with no clock.
-  Score search_to(const Board& b, int depth, Move_Vector& pv) {
-    engine->set_fixed_time(1 << 30);
-    engine->set_fixed_depth(depth);
-    testing::internal::CaptureStdout();
-    const Score s = engine->compute_pv(b, 256, pv);
-    output = testing::internal::GetCapturedStdout();
-    return s;
-  }
-  std::string output;
 };
 
 // ---------------------------------------------------------------------------

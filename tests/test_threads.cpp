@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board.h"
+#include "engine_fixture.h"
 #include "platform.h"
 #include "search.h"
 #include "session.h"
@@ -97,28 +98,12 @@ TEST(Transposition_Table, EmptySlotsAndResize) {
   }
 }
 
-struct Threads_Test : ::testing::Test {
-  std::unique_ptr<Search_Engine> engine{new Search_Engine()};
-  void SetUp() override {
-    Session::search_polls_input = false;
-    Session::output_mode = 0;
-    Session::ponder = false;
-  }
-  void TearDown() override { Session::search_polls_input = true; }
-  Score search_to(const Board& b, int depth, Move_Vector& pv) {
-    engine->set_fixed_time(1 << 30);
-    engine->set_fixed_depth(depth);
-    testing::internal::CaptureStdout();
-    const Score s = engine->compute_pv(b, 256, pv);
-    output = testing::internal::GetCapturedStdout();
-    return s;
-  }
+struct Threads_Test : Engine_Fixture {
   uint64_t main_nodes() const {
     uint64_t n = 0;
     for (uint64_t c : engine->nodes_by_depth) n += c;
     return n;
   }
-  std::string output;
 };
 
 TEST_F(Threads_Test, ThreadCountLimits) {

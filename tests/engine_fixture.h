@@ -1,0 +1,41 @@
+// Test helper: a fresh search engine on the heap (it is large) whose
+// searches are bounded by depth and never stopped by whatever the test
+// runner's standard input holds.
+#ifndef TREVLIN_TESTS_ENGINE_FIXTURE_H
+#define TREVLIN_TESTS_ENGINE_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "board.h"
+#include "search.h"
+#include "session.h"
+
+struct Engine_Fixture : ::testing::Test {
+  std::unique_ptr<Search_Engine> engine{new Search_Engine()};
+  // The standard output of the last search_to.
+  std::string output;
+
+  void SetUp() override {
+    Session::search_polls_input = false;
+    Session::output_mode = 0;
+    Session::ponder = false;
+  }
+  void TearDown() override {
+    Session::search_polls_input = true;
+    Session::output_mode = 0;
+  }
+  // Searches to a fixed depth with no clock.
+  Score search_to(const Board& b, int depth, Move_Vector& pv) {
+    engine->set_fixed_time(1 << 30);
+    engine->set_fixed_depth(depth);
+    testing::internal::CaptureStdout();
+    const Score s = engine->compute_pv(b, 256, pv);
+    output = testing::internal::GetCapturedStdout();
+    return s;
+  }
+};
+
+#endif
