@@ -1,7 +1,7 @@
 """Search threads through the protocol: the thread count (XBoard cores, the
-console's threads), and games, pondering, interruptions, EPD and BENCH with
-four threads.  The same scenarios run under ThreadSanitizer in CI; any
-sanitizer report fails them."""
+console's threads), and games, pondering, interruptions, EPD, BENCH and
+self-play with four threads.  The same scenarios run under ThreadSanitizer
+in CI; any sanitizer report fails them."""
 import os
 import sys
 import re
@@ -163,6 +163,14 @@ def tools_with_four_threads(f, e):
     e.send("epd 6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#;")
     got = e.read_until(lambda l: l.startswith("PASS: ") or l.startswith("FAIL: "))
     f.equal(got[-1], "PASS: 6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#", "epd bm with four threads")
+    # A whole self-play game: every move legal (the board is printed after
+    # each), then one result line.
+    e.send("sd 2", "playself")
+    got = e.read_until(lambda l: l in ("1-0 {White mates}", "0-1 {Black mates}", "1/2-1/2 {Draw}"))
+    f.check(not any(l.startswith("Error") or l.startswith("Illegal") for l in got),
+            "self-play with four threads: no complaint")
+    f.check(sum(l in ("w", "b") or l.startswith(("w ", "b ")) for l in got) > 10,
+            "self-play with four threads: a game of more than ten positions")
 
 
 SCENARIOS = [thread_counts, game_with_four_threads, interrupt_with_four_threads,
