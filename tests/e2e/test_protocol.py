@@ -128,8 +128,11 @@ def illegal_user_moves(f, e):
 def interrupted_search(f, e):
     # A long fixed time per move: the ping ends the search, the engine plays
     # the move it has, then answers the ping.
-    e.send("xboard", "new", "st 600", "usermove e2e4")
+    # No ping right after the move: on a loaded machine it could reach the
+    # engine after its search began and end it before the one under test.
+    e.send("xboard", "new", "st 600")
     e.sync()
+    e.send("usermove e2e4")
     time.sleep(0.5)
     e.send("ping 42")
     got = e.read_until(lambda l: l == "pong 42", timeout=60)
@@ -138,7 +141,6 @@ def interrupted_search(f, e):
             "a pending line ends the search: one move line before the pong, got %r" % got)
     # "?" asks for the move at once in the same way.
     e.send("usermove g1f3")
-    e.sync()
     time.sleep(0.5)
     e.send("?")
     got = e.read_until(lambda l: l.startswith("move ") or l.startswith("Illegal"), timeout=60)
