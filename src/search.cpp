@@ -727,7 +727,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
       if (pool) pool->stop();
     }
   } stopper{threads.get()};
-  if (threads && max_depth >= 1) threads->start(b, Session::ponder);
+  if (threads && max_depth >= 1) threads->start(b, Session::ponder, max_depth);
   Score score = 0;
   bool mate_seen = false;
   int best_mate = 0;

@@ -49,12 +49,13 @@ Thread_Pool::~Thread_Pool() {
   for (Pawn_Table& t : pawn_tables) free_pawn_table(t);
 }
 
-void Thread_Pool::start(const Board& b, bool fresh_tables) {
+void Thread_Pool::start(const Board& b, bool fresh_tables, int max_depth) {
   stop();
   stop_signal.store(false, std::memory_order_relaxed);
   started = 0;
   deepest.store(0, std::memory_order_relaxed);
   result = Result();
+  depth_limit = max_depth;
   for (auto& h : helpers) {
     h->published_nodes.store(0, std::memory_order_relaxed);
     h->published_qnodes.store(0, std::memory_order_relaxed);
@@ -102,7 +103,8 @@ Thread_Pool::Result Thread_Pool::deepest_result() const {
 }
 
 void Thread_Pool::offer(int depth, Score score, const Move_Vector& pv) {
-  if (pv.count == 0 || depth <= deepest.load(std::memory_order_relaxed)) return;
+  if (pv.count == 0 || depth > depth_limit || depth <= deepest.load(std::memory_order_relaxed))
+    return;
   std::lock_guard<std::mutex> hold(result_lock);
   if (depth <= result.depth) return;
   result.depth = depth;
@@ -187,6 +189,10 @@ void Search_Engine::helper_search(const Board& b, int helper_index, bool fresh_t
       nodes_by_depth[std::min(d, 255)] = nodes + qnodes;
       qnodes = nodes = 0;
       score = s;
+      // The counts of every finished iteration are out before the main
+      // thread may take it over.
+      published_nodes.store(finished_nodes, std::memory_order_relaxed);
+      published_qnodes.store(finished_qnodes, std::memory_order_relaxed);
       pool->offer(d, s, ipv);
     }
   } catch (const std::bad_alloc&) {

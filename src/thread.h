@@ -48,8 +48,9 @@ class Thread_Pool {
 
   // Starts every helper on b with a copy of the
   // main engine's repetition map.  Called by the main thread before its own
-  // iterations; a helper whose thread cannot be made is left out.
-  void start(const Board& b, bool fresh_tables);
+  // iterations, of at most max_depth; a helper whose thread cannot be made
+  // is left out.
+  void start(const Board& b, bool fresh_tables, int max_depth);
   // Ends the helpers' searches and waits for all of them.
   void stop();
   // The ordering tables and statistics of every helper back to nothing
@@ -60,7 +61,9 @@ class Thread_Pool {
   uint64_t nodes() const;
   uint64_t qnodes() const;
   // The deepest iteration a helper has finished in this search (depth 0:
-  // none yet).  A helper offers each iteration it finishes with a
+  // none yet), up to the main thread's last depth: deeper ones only reach
+  // the main thread through the table, so that a search to a depth reports
+  // that depth.  A helper offers each iteration it finishes with a
   // principal variation; only a deeper one than the last replaces it.
   struct Result {
     int depth = 0;
@@ -83,6 +86,7 @@ class Thread_Pool {
   std::atomic<bool> stop_signal{false};
   int started = 0;
   std::atomic<int> deepest{0};
+  int depth_limit = 0;  // of the results taken, set by start()
   mutable std::mutex result_lock;
   Result result;  // guarded by result_lock
 };

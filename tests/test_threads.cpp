@@ -171,7 +171,8 @@ TEST_F(Threads_Test, FourThreadsSearchToDepthAndStop) {
 TEST_F(Threads_Test, ThinkingLinesRiseInDepthWithLegalLines) {
   // The main thread's iterations and the helpers' it takes over in their
   // place: every line is deeper than the one before, its variation is
-  // legal from the root, and the search reaches its depth.
+  // legal from the root, and the search ends at its depth (a helper's
+  // deeper iteration is not reported).
   ASSERT_TRUE(engine->set_thread_count(4));
   const char* fens[] = {
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -205,7 +206,7 @@ TEST_F(Threads_Test, ThinkingLinesRiseInDepthWithLegalLines) {
         }
       }
       EXPECT_GT(posts, 0) << fen;
-      EXPECT_GE(last, 7) << fen << "\n" << output;
+      EXPECT_EQ(last, 7) << fen << "\n" << output;
       ASSERT_GT(pv.count, 0u);
       EXPECT_TRUE(is_legal_line(root, pv)) << fen;
     }
