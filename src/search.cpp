@@ -749,26 +749,28 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
       helper_nodes_base = threads->nodes();
       helper_qnodes_base = threads->qnodes();
     }
-    Score s;
+    Score s = score;
     iteration_depth = d;
     overtaken = false;
-    try {
-      // A helper may have finished this depth already.
-      if (threads && threads->deepest_depth() >= d) {
-        overtaken = true;
-        throw 1;
+    // A helper may have finished this depth already; else the periodic
+    // check ends this iteration when one does.
+    bool take_over = threads && threads->deepest_depth() >= d;
+    if (!take_over) {
+      try {
+        s = search_root(b, d, ipv, score);
+        pv = ipv;
+      } catch (int) {
+        if (!overtaken) break;
+        take_over = true;
       }
-      s = search_root(b, d, ipv, score);
-      pv = ipv;
-    } catch (int) {
-      if (!overtaken) break;
-      // Take over the helper's iteration (at least as deep as this one) in
-      // place of this one: its depth, score and variation.
+    }
+    if (take_over) {
+      // The helper's iteration (at least as deep as this one) in place of
+      // this one: its depth, score and variation.
       const Thread_Pool::Result r = threads->deepest_result();
       d = r.depth;
       s = r.score;
       pv = r.pv;
-      overtaken = false;
     }
     // (An iteration of depth 256 shares the last slot.)
     nodes_by_depth[std::min(d, 255)] = qnodes + nodes;

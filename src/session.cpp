@@ -211,7 +211,7 @@ void Session::work() {
       return;
     }
     engine.rt_push(board);
-    history.push_back(before);
+    record_move(before);
     std::fprintf(out, "move %s\n", before.to_calg(m).c_str());
     const Status s = game_status(board);
     if (s != GAME_IN_PROGRESS) handle_end_of_game(s);
