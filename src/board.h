@@ -167,6 +167,10 @@ class Board {
   // picture to standard error and throws "from_san: failed parsing <text>";
   // a piece or promotion letter that is no piece throws "Failure in to_kind".
   Move from_san(const std::string& s) const;
+  // The one legal move that the SAN text names, without a report: NULL_MOVE
+  // when the text names none, names more than one (a disambiguation left
+  // out) or is no SAN text at all.
+  Move find_san_move(const std::string& s) const;
 
   // Perft-style walk that compares the incremental hash with compute_hash.
   int64_t test_hashing(int depth) const;
@@ -175,6 +179,9 @@ class Board {
   // apply's body; TEST_KING makes the closing test for the mover's king.
   template <bool TEST_KING>
   bool apply_move(const Move& m, Undo& undo);
+  // from_san's body, without the report; with unique set it refuses a text
+  // that fits more than one legal move instead of taking the first.
+  Move read_san(const std::string& s, bool unique) const;
 };
 
 std::ostream& operator<<(std::ostream& os, const Board& b);

@@ -166,9 +166,12 @@ bool handle_new(const string_vector&) {
   return true;
 }
 
-bool handle_move(const string_vector& tokens) {
+// Makes the move that the first argument names: coordinate text, or SAN as
+// well when san is set.
+bool make_move(const string_vector& tokens, bool san) {
   if (!has_arguments(tokens, 1)) return true;
-  const Move m = Session::board.find_legal_move(tokens[1]);
+  Move m = Session::board.find_legal_move(tokens[1]);
+  if (m == NULL_MOVE && san) m = Session::board.find_san_move(tokens[1]);
   Board next = Session::board;
   if (m == NULL_MOVE || !next.apply(m)) {
     std::fprintf(Session::out, "Illegal move: %s\n", tokens[1].c_str());
@@ -181,6 +184,11 @@ bool handle_move(const string_vector& tokens) {
   if (s != GAME_IN_PROGRESS) Session::handle_end_of_game(s);
   return true;
 }
+
+// MOVE takes what MOVES lists too; USERMOVE comes from the interface, which
+// sends coordinate text (the engine does not ask for SAN).
+bool handle_move(const string_vector& tokens) { return make_move(tokens, true); }
+bool handle_usermove(const string_vector& tokens) { return make_move(tokens, false); }
 
 bool handle_go(const string_vector&) {
   Session::engine_color = Session::board.to_move;
@@ -455,7 +463,7 @@ const Command_Row commands[COMMAND_COUNT] = {
     {Command::REMOVE, 3, "REMOVE", "", "", handle_remove},
     {Command::RESULT, 3, "RESULT", "", "", handle_ignored},
     {Command::RESUME, 3, "RESUME", "", "", handle_ignored},
-    {Command::USERMOVE, 3, "USERMOVE", "<move>", "Make a move.", handle_move},
+    {Command::USERMOVE, 3, "USERMOVE", "<move>", "Make a move.", handle_usermove},
     {Command::VARIANT, 3, "VARIANT", "", "", handle_ignored},
     {Command::XBOARD, 3, "XBOARD", "", "Put Trevlin in Xboard mode.", handle_xboard},
     {Command::CORES, 3, "CORES", "<count>", "", handle_cores},

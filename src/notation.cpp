@@ -3,6 +3,7 @@
 #include "notation.h"
 
 #include <cctype>
+#include <cstring>
 #include <iostream>
 #include <ostream>
 #include <sstream>
@@ -365,14 +366,33 @@ std::string Board::to_san(const Move& given) const {
 
 namespace {
 
-[[noreturn]] void san_failure(const Board& b, const std::string& s) {
-  std::cerr << "Error parsing a SAN string: " << s << "\n" << b.picture() << "\n";
-  throw std::string("from_san: failed parsing ") + s;
+const char* const SAN_FAILURE = "from_san: failed parsing ";
+
+[[noreturn]] void san_failure(const Board&, const std::string& s) {
+  throw std::string(SAN_FAILURE) + s;
 }
 
 }  // namespace
 
 Move Board::from_san(const std::string& s) const {
+  try {
+    return read_san(s, false);
+  } catch (const std::string& error) {
+    if (error.compare(0, std::strlen(SAN_FAILURE), SAN_FAILURE) == 0)
+      std::cerr << "Error parsing a SAN string: " << s << "\n" << picture() << "\n";
+    throw;
+  }
+}
+
+Move Board::find_san_move(const std::string& s) const {
+  try {
+    return read_san(s, true);
+  } catch (const std::string&) {
+    return NULL_MOVE;
+  }
+}
+
+Move Board::read_san(const std::string& s, bool unique) const {
   const Move_Vector moves(*this);
 
   if (s.compare(0, 3, "O-O") == 0) {
@@ -422,9 +442,11 @@ Move Board::from_san(const std::string& s) const {
   if (to_file < 0 || to_rank < 0) san_failure(*this, s);
   const unsigned target = unsigned(to_rank * 8 + to_file);
 
-  // The first legal move in generator order that fits.  The promotion must
-  // fit too: a pawn step to the last rank without one, or one written on any
-  // other move (or to a king or pawn), names no move.
+  // The first legal move in generator order that fits (the only one, when
+  // unique).  The promotion must fit too: a pawn step to the last rank
+  // without one, or one written on any other move (or to a king or pawn),
+  // names no move.
+  Move found = NULL_MOVE;
   for (unsigned j = 0; j < moves.count; ++j) {
     const Move& m = moves.move[j];
     if (m.kind != kind || m.to != target || m.promote != promote) continue;
@@ -432,10 +454,13 @@ Move Board::from_san(const std::string& s) const {
     if (rank_hint >= 0 && rank_of(m.from) != rank_hint) continue;
     Board copy = *this;
     if (!copy.apply(m)) continue;
+    if (found != NULL_MOVE) san_failure(*this, s);
     if (capture_mark && m.capture == NULL_KIND) san_failure(*this, s);
-    return m;
+    found = m;
+    if (!unique) break;
   }
-  san_failure(*this, s);
+  if (found == NULL_MOVE) san_failure(*this, s);
+  return found;
 }
 
 bool cmd_moves(const Board& b) {

@@ -42,16 +42,23 @@ uint64_t perft_by_apply(const Board& b, int depth) {
   return sum;
 }
 
-void divide(const Board& b, int depth) {
-  if (depth < 1) return;
+std::vector<std::pair<Move, uint64_t>> divide_counts(const Board& b, int depth) {
+  std::vector<std::pair<Move, uint64_t>> counts;
+  if (depth < 1) return counts;
   Move_Vector moves(b);
   const Check_Info ci = b.check_info();
   for (unsigned i = 0; i < moves.count; ++i) {
     if (!b.is_legal(moves.move[i], ci)) continue;
     Board copy = b;
     copy.apply_legal(moves.move[i]);
-    std::cerr << b.to_calg(moves.move[i]) << " " << perft(copy, depth - 1) << "\n";
+    counts.emplace_back(moves.move[i], perft(copy, depth - 1));
   }
+  return counts;
+}
+
+void divide(const Board& b, int depth) {
+  for (const auto& c : divide_counts(b, depth))
+    std::cerr << b.to_calg(c.first) << " " << c.second << "\n";
 }
 
 int64_t Board::test_hashing(int depth) const {

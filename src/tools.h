@@ -4,6 +4,8 @@
 #define TREVLIN_TOOLS_H
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "board.h"
 #include "common.h"
@@ -14,6 +16,10 @@ uint64_t perft(const Board& b, int depth);
 // The same count with every move of the tree applied to a board copy and
 // judged by apply: the reference that perft is tested against.
 uint64_t perft_by_apply(const Board& b, int depth);
+
+// The legal moves of b in generator order, each with the perft count of the
+// position it leads to (depth - 1 plies); none for a depth below 1.
+std::vector<std::pair<Move, uint64_t>> divide_counts(const Board& b, int depth);
 
 // One line per legal move on standard error: the move and its perft count.
 // Prints nothing for a depth below 1.

@@ -12,6 +12,7 @@
 #include "search.h"
 #include "session.h"
 #include "thread.h"
+#include "tools.h"
 #include "util.h"
 
 namespace Uci {
@@ -23,6 +24,9 @@ namespace {
 const int64_t DEFAULT_MOVE_OVERHEAD = 100;
 const int64_t MAX_MOVE_OVERHEAD = 5000;
 const int64_t MAX_HASH_MB = 1 << 20;
+// go perft runs to the end without reading its input: deeper than this it
+// would keep the interface waiting for hours.
+const int64_t MAX_PERFT_DEPTH = 10;
 
 // Options.
 int64_t move_overhead = DEFAULT_MOVE_OVERHEAD;
@@ -237,7 +241,33 @@ void wait_for_release(bool infinite) {
   }
 }
 
+// go perft N: every legal move with its count, then the sum; no bestmove.
+void handle_perft(const string_vector& t) {
+  int64_t depth = 0;
+  if (t.size() != 3 || !parse_number(t[2], depth) || depth < 1 || depth > MAX_PERFT_DEPTH) {
+    info_string("go perft needs a depth from 1 to " + std::to_string(MAX_PERFT_DEPTH));
+    return;
+  }
+  const Board& b = Session::board;
+  uint64_t nodes = 0;
+  for (const auto& c : divide_counts(b, int(depth))) {
+    say(b.to_calg(c.first) + ": " + std::to_string(c.second));
+    nodes += c.second;
+  }
+  say("\nNodes searched: " + std::to_string(nodes) + "\n");
+}
+
+// d: the position as the console's DISP shows it, and its FEN.
+void handle_d() {
+  say(Session::board.picture());
+  say("Fen: " + Session::board.to_fen());
+}
+
 void handle_go(const string_vector& t) {
+  if (t.size() >= 2 && t[1] == "perft") {
+    handle_perft(t);
+    return;
+  }
   const Board& b = Session::board;
   Search_Limits limits;
   int64_t time[2] = {-1, -1}, inc[2] = {0, 0}, moves_to_go = 0, movetime = -1;
@@ -334,6 +364,7 @@ bool execute(const std::string& line) {
   else if (c == "ucinewgame") handle_newgame();
   else if (c == "position") handle_position(t);
   else if (c == "go") handle_go(t);
+  else if (c == "d") handle_d();
   else if (c == "stop" || c == "ponderhit") {
     // No search runs: nothing to stop.
   } else if (c == "quit") return false;
