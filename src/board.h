@@ -169,7 +169,8 @@ class Board {
   Move from_san(const std::string& s) const;
   // The one legal move that the SAN text names, without a report: NULL_MOVE
   // when the text names none, names more than one (a disambiguation left
-  // out) or is no SAN text at all.
+  // out), is no SAN text at all or has anything but check and annotation
+  // marks (+ # ! ?) after the move.
   Move find_san_move(const std::string& s) const;
 
   // Perft-style walk that compares the incremental hash with compute_hash.
@@ -179,8 +180,8 @@ class Board {
   // apply's body; TEST_KING makes the closing test for the mover's king.
   template <bool TEST_KING>
   bool apply_move(const Move& m, Undo& undo);
-  // from_san's body, without the report; with unique set it refuses a text
-  // that fits more than one legal move instead of taking the first.
+  // from_san's body, without the report; with unique set it is
+  // find_san_move's stricter reading, which it throws on as from_san does.
   Move read_san(const std::string& s, bool unique) const;
 };
 

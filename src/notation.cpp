@@ -372,6 +372,11 @@ const char* const SAN_FAILURE = "from_san: failed parsing ";
   throw std::string(SAN_FAILURE) + s;
 }
 
+// True when s holds nothing but check and annotation marks from `from` on.
+bool only_marks(const std::string& s, size_t from) {
+  return s.find_first_not_of("+#!?", from) == std::string::npos;
+}
+
 }  // namespace
 
 Move Board::from_san(const std::string& s) const {
@@ -398,6 +403,7 @@ Move Board::read_san(const std::string& s, bool unique) const {
   if (s.compare(0, 3, "O-O") == 0) {
     const int home = to_move == WHITE ? 0 : 56;
     const unsigned to = unsigned(home + (s.compare(0, 5, "O-O-O") == 0 ? 2 : 6));
+    if (unique && !only_marks(s, s.compare(0, 5, "O-O-O") == 0 ? 5 : 3)) san_failure(*this, s);
     for (unsigned i = 0; i < moves.count; ++i) {
       const Move& m = moves.move[i];
       if (m.kind != KING || m.from != unsigned(home + 4) || m.to != to) continue;
@@ -438,8 +444,10 @@ Move Board::read_san(const std::string& s, bool unique) const {
     if (++i == n) san_failure(*this, s);
     promote = to_kind(s[i]);
   }
-  // Checks, mates and annotations after this are ignored.
+  // Checks, mates and annotations after this are ignored; anything else
+  // too, unless unique.
   if (to_file < 0 || to_rank < 0) san_failure(*this, s);
+  if (unique && !only_marks(s, promote != NULL_KIND ? i + 1 : i)) san_failure(*this, s);
   const unsigned target = unsigned(to_rank * 8 + to_file);
 
   // The first legal move in generator order that fits (the only one, when

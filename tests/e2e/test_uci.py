@@ -1,7 +1,7 @@
 """UCI conversations: the handshake, isready during a search, stop and
 ponderhit, the search limits, a 300-ply position command, bad moves, FENs,
-commands and options, and go on a mate or a stalemate.  Also: a session
-that does not open with uci is the console as before.
+commands and options, and go on a mate or a stalemate; go perft and d.
+Also: a session that does not open with uci is the console as before.
 
 Each scenario runs its own engine; waits are bounded generously and never
 measure speed (the stop latency is a benchmark: bench/uci_stop)."""
@@ -11,7 +11,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import run_scenarios  # noqa: E402
+from driver import run_batch, run_scenarios  # noqa: E402
 
 os.environ["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") +
                               ":allocator_may_return_null=1").lstrip(":")
@@ -193,6 +193,52 @@ def console_unchanged(f, e):
     f.equal(got[-1], "Unrecognized command: uci", "uci after another command")
 
 
+# go perft counts from the Debian package's stockfish, a trusted oracle: a
+# position with promotions and castling, and one where the en-passant capture
+# would expose the king along its rank.
+PERFTS = [
+    ("fen r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3,
+     {"c4c5": 1409, "d2d4": 1643, "f3d4": 1687, "b4c5": 1352, "f1f2": 1623, "g1h1": 1753}),
+    ("fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1 moves e2e4", 2,
+     {"f4f3": 12, "d6d5": 13, "c7c6": 12, "c7c5": 13, "h4g5": 12, "h5b5": 4, "h5c5": 11,
+      "h5d5": 12, "h5e5": 10, "h5f5": 12, "h5g5": 11, "h5h6": 12, "h5h7": 12, "h5h8": 12,
+      "h4g3": 9, "h4g4": 10}),
+    ("fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 1, {}),
+]
+
+
+def perft_and_d(f, e):
+    start(e)
+    for position, depth, counts in PERFTS:
+        e.send("position " + position, "go perft %d" % depth)
+        got = ready(e)
+        rows = got[:-3]
+        f.equal(got[-3:], ["", "Nodes searched: %d" % sum(counts.values()), ""],
+                "go perft %d: the sum after an empty line" % depth)
+        f.equal({m: int(n) for m, n in (r.split(": ") for r in rows if ": " in r)}, counts,
+                "go perft %d of %s: the moves and their counts" % (depth, position))
+        f.equal(len(rows), len(counts), "one line a move, nothing else: %r" % rows)
+    for bad in ["go perft 0", "go perft -1", "go perft x", "go perft", "go perft 11",
+                "go perft 2 3"]:
+        e.send("position startpos", bad)
+        got = ready(e)
+        f.check(len(got) == 1 and got[0].startswith("info string "),
+                "%s: one info string: %r" % (bad, got))
+    # d: the console's picture of the position, then its FEN.
+    fen = "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"
+    e.send("position startpos moves e2e4 e7e5 g1f3", "d")
+    disp, _, _ = run_batch(e.proc.args[0], ["setboard " + fen, "disp"])
+    f.equal(ready(e), disp.splitlines() + ["Fen: " + fen], "d after three moves")
+
+
+def perft_at_end_of_input(f, e):
+    # The input ends right after go perft: the counts, then the program ends.
+    out, _, rc = run_batch(e.proc.args[0], ["uci", "position startpos", "go perft 2"])
+    lines = out.splitlines()
+    f.equal((rc, lines[-3:]), (0, ["", "Nodes searched: 400", ""]), "go perft at end of input")
+    f.check(not any(is_best(l) for l in lines), "no bestmove after go perft")
+
+
 def quit_during_search(f, e):
     start(e)
     e.send("position startpos", "go infinite")
@@ -206,7 +252,7 @@ def quit_during_search(f, e):
 
 SCENARIOS = [handshake, isready_and_stop_during_a_search, ponder_and_ponderhit, limits,
              long_position, bad_input, mate_and_stalemate, console_unchanged,
-             quit_during_search]
+             quit_during_search, perft_and_d, perft_at_end_of_input]
 
 
 def main():
