@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "bench_positions.h"
 #include "board.h"
 #include "eval.h"
 #include "gentables.h"
@@ -20,6 +19,7 @@
 #include "search.h"
 #include "session.h"
 #include "thread.h"
+#include "tools.h"
 
 int main(int argc, char** argv) {
   init_tables();
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   for (int n : counts) std::printf(" %7d thr", n);
   std::printf("   (ms)\n");
   for (int r = 0; r < rounds; ++r) {
-    for (const Bench_Position& p : positions) {
+    for (const Bench_Position& p : bench_positions) {
       const Board b = Board::from_fen(p.fen, false);
       const int depth = std::max(1, p.depth + extra);
       std::printf("%-60.60s %5d", p.fen, depth);
