@@ -6,9 +6,11 @@
 // geometric mean of the per-position ratios) and the nodes per second.
 //
 // usage: smp_bench [depth-offset [rounds [threads...]]]   (defaults 2 1 1 2 4 8)
+//        smp_bench --positions   (prints the number of positions a round)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,10 @@
 #include "tools.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--positions") == 0) {
+    std::printf("%zu\n", bench_positions.size());
+    return 0;
+  }
   init_tables();
   init_pawn_table();
   const int extra = argc > 1 ? std::atoi(argv[1]) : 2;
