@@ -25,6 +25,7 @@ all:
 	  -DCMAKE_CXX_COMPILER='$(CXX)' >/dev/null
 	+cmake --build '$(BUILD_DIR)' --target trevlin
 	@mkdir -p "$$(dirname '$(EXE)')"
+	rm -f '$(EXE)'
 	cp '$(BUILD_DIR)/trevlin' '$(EXE)'
 
 clean:
