@@ -11,16 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 
-#include "bench_positions.h"
 #include "board.h"
 #include "eval.h"
 #include "gentables.h"
 #include "platform.h"
 #include "search.h"
 #include "session.h"
+#include "tools.h"
 
 int main(int argc, char** argv) {
   init_tables();
@@ -40,31 +39,11 @@ int main(int argc, char** argv) {
   }
   Session::search_polls_input = false;
   std::unique_ptr<Search_Engine> engine(new Search_Engine());
-  uint64_t total_nodes = 0;
-  int64_t total_ms = 0;
-  std::clock_t cpu_ticks = 0;
-  for (const Bench_Position& p : positions) {
-    engine->reset();
-    engine->post = false;
-    engine->set_fixed_time(1 << 30);
-    engine->set_fixed_depth(std::max(1, p.depth + extra));
-    const Board b = Board::from_fen(p.fen, false);
-    Move_Vector pv;
-    const int64_t t0 = now_ms();
-    const std::clock_t c0 = std::clock();
-    const Score s = engine->compute_pv(b, 256, pv);
-    cpu_ticks += std::clock() - c0;
-    const int64_t ms = now_ms() - t0;
-    uint64_t n = 0;
-    for (uint64_t c : engine->nodes_by_depth) n += c;
-    total_nodes += n;
-    total_ms += ms;
-    std::printf("%-72s depth %2d score %6d nodes %10llu %6lld ms  %s\n", p.fen, engine->fixed_depth,
-                int(s), (unsigned long long)n, (long long)ms,
-                pv.count ? b.to_calg(pv.move[0]).c_str() : "-");
-  }
-  // (Like the time above, only the searches: not the clearing of the tables.)
-  const double cpu_ms = 1000.0 * double(cpu_ticks) / CLOCKS_PER_SEC;
+  const Bench_Totals totals = run_bench(*engine, extra, 0);
+  const uint64_t total_nodes = totals.nodes;
+  const int64_t total_ms = totals.ms;
+  // (Like the time, only the searches: not the clearing of the tables.)
+  const double cpu_ms = totals.cpu_ms;
   std::printf("Bench: %llu\n", (unsigned long long)total_nodes);
   if (check) {
     if (total_nodes == expected) return 0;
@@ -82,7 +61,7 @@ int main(int argc, char** argv) {
 
   // Under a running clock: how far past its allotment a search runs, from
   // a generous clock down to one that gives nothing.
-  const Board middlegame = Board::from_fen(positions[2].fen, false);
+  const Board middlegame = Board::from_fen(bench_positions[2].fen, false);
   std::fclose(stderr);  // the allotment lines
   for (int clock_ms : {10000, 1000, 100, 10}) {
     engine->reset();

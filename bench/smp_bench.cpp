@@ -6,13 +6,14 @@
 // geometric mean of the per-position ratios) and the nodes per second.
 //
 // usage: smp_bench [depth-offset [rounds [threads...]]]   (defaults 2 1 1 2 4 8)
+//        smp_bench --positions   (prints the number of positions a round)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
-#include "bench_positions.h"
 #include "board.h"
 #include "eval.h"
 #include "gentables.h"
@@ -20,8 +21,13 @@
 #include "search.h"
 #include "session.h"
 #include "thread.h"
+#include "tools.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--positions") == 0) {
+    std::printf("%zu\n", bench_positions.size());
+    return 0;
+  }
   init_tables();
   init_pawn_table();
   const int extra = argc > 1 ? std::atoi(argv[1]) : 2;
@@ -45,7 +51,7 @@ int main(int argc, char** argv) {
   for (int n : counts) std::printf(" %7d thr", n);
   std::printf("   (ms)\n");
   for (int r = 0; r < rounds; ++r) {
-    for (const Bench_Position& p : positions) {
+    for (const Bench_Position& p : bench_positions) {
       const Board b = Board::from_fen(p.fen, false);
       const int depth = std::max(1, p.depth + extra);
       std::printf("%-60.60s %5d", p.fen, depth);

@@ -1,6 +1,8 @@
 // Entry point: the command-line flags, unbuffered standard streams, the
 // precomputed tables, the session and its command loop.
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -8,12 +10,14 @@
 #include "eval.h"
 #include "gentables.h"
 #include "session.h"
+#include "thread.h"
+#include "tools.h"
 
 namespace {
 
 void print_usage(FILE* stream) {
   std::fprintf(stream,
-               "Usage: trevlin [--help | --version]\n"
+               "Usage: trevlin [--help | --version | bench [DEPTH [THREADS [HASH]]]]\n"
                "\n"
                "Trevlin is a chess engine. A chess interface starts it without arguments\n"
                "and talks to it over standard input and output in the XBoard/WinBoard\n"
@@ -28,7 +32,45 @@ void print_usage(FILE* stream) {
                "type help for the list, quit to leave.\n"
                "\n"
                "  -h, --help     print this text and exit\n"
-               "  --version      print the version and exit\n");
+               "  --version      print the version and exit\n"
+               "  bench          run the fixed searches of the bench, print a line for\n"
+               "                 each position, then \"Bench: N\" (the node count, the\n"
+               "                 same on every run) and \"N nodes M nps\", and exit;\n"
+               "                 DEPTH searches every position to that depth instead of\n"
+               "                 its own, THREADS (default 1) and HASH (megabytes of\n"
+               "                 tables, default %lld) as the UCI options Threads and\n"
+               "                 Hash; 0 keeps a default\n",
+               static_cast<long long>(Session::memory_mb()));
+}
+
+// A whole number from lo to hi, or 0; false for anything else.
+bool parse_count(const char* text, long long lo, long long hi, long long& value) {
+  if (*text == '\0' || std::strlen(text) > 9) return false;
+  for (const char* c = text; *c; ++c)
+    if (*c < '0' || *c > '9') return false;
+  value = std::atoll(text);
+  return value == 0 || (value >= lo && value <= hi);
+}
+
+// trevlin bench [depth [threads [hash]]]: returns the exit status.
+int handle_bench(int argc, char** argv) {
+  static const char* const names[] = {"depth", "thread count", "table size"};
+  static const long long highest[] = {99, MAX_THREADS, 1 << 20};
+  long long values[3] = {0, 0, 0};
+  if (argc > 5) {
+    std::fprintf(stderr, "trevlin: bench takes at most a depth, a thread count and a table size\n\n");
+    print_usage(stderr);
+    return 2;
+  }
+  for (int i = 2; i < argc; ++i) {
+    if (!parse_count(argv[i], 1, highest[i - 2], values[i - 2])) {
+      std::fprintf(stderr, "trevlin: bench: the %s is a number from 1 to %lld (0: the default), not '%s'\n\n",
+                   names[i - 2], highest[i - 2], argv[i]);
+      print_usage(stderr);
+      return 2;
+    }
+  }
+  return bench_program(int(values[0]), int(values[1]), int64_t(values[2]));
 }
 
 // Handles the command-line flags before anything reads standard input.
@@ -37,6 +79,7 @@ void print_usage(FILE* stream) {
 int handle_flags(int argc, char** argv) {
   if (argc < 2) return -1;
   const char* flag = argv[1];
+  if (std::strcmp(flag, "bench") == 0) return handle_bench(argc, argv);
   if (argc == 2 && (std::strcmp(flag, "--help") == 0 || std::strcmp(flag, "-h") == 0)) {
     print_usage(stdout);
     return 0;

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <vector>
 
 #include "gentables.h"
+#include "platform.h"
 #include "search.h"
 #include "session.h"
 #include "util.h"
@@ -274,6 +276,79 @@ bool bench(const string_vector& tokens) {
   Move_Vector pv;
   Session::engine.compute_pv(Session::board, depth, pv);
   return true;
+}
+
+const std::array<Bench_Position, 8> bench_positions = {{
+    // Opening.
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 8},
+    {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", 7},
+    // Middlegame.
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 6},
+    {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8", 7},
+    // Tactical.
+    {"r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - 0 1", 7},
+    {"2r3k1/pp3ppp/2n5/3N4/8/1P3P2/P1P3PP/3R2K1 b - - 0 1", 8},
+    // Endgame.
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 10},
+    {"8/8/4k3/8/2p5/8/B2P2K1/8 w - - 0 1", 11},
+}};
+
+Bench_Totals run_bench(Search_Engine& engine, int offset, int depth) {
+  // Input neither ends a search nor is read: the bench is the same with
+  // standard input closed, idle, at its end or full of lines.
+  const bool polls = Session::search_polls_input;
+  bool (*const hook)() = engine.input_hook;
+  Session::search_polls_input = false;
+  engine.input_hook = nullptr;
+  Bench_Totals totals;
+  std::clock_t cpu_ticks = 0;
+  for (const Bench_Position& p : bench_positions) {
+    engine.reset();
+    engine.post = false;
+    engine.set_fixed_time(1 << 30);
+    engine.set_fixed_depth(depth > 0 ? depth : std::max(1, p.depth + offset));
+    const Board b = Board::from_fen(p.fen, false);
+    Move_Vector pv;
+    const int64_t t0 = now_ms();
+    const std::clock_t c0 = std::clock();
+    const Score s = engine.compute_pv(b, 256, pv);
+    cpu_ticks += std::clock() - c0;
+    const int64_t ms = now_ms() - t0;
+    uint64_t n = engine.helper_nodes_total;
+    for (uint64_t c : engine.nodes_by_depth) n += c;
+    totals.nodes += n;
+    totals.ms += ms;
+    std::printf("%-72s depth %2d score %6d nodes %10llu %6lld ms  %s\n", p.fen, engine.fixed_depth,
+                int(s), (unsigned long long)n, (long long)ms,
+                pv.count ? b.to_calg(pv.move[0]).c_str() : "-");
+    std::fflush(stdout);
+  }
+  totals.cpu_ms = 1000.0 * double(cpu_ticks) / CLOCKS_PER_SEC;
+  engine.input_hook = hook;
+  Session::search_polls_input = polls;
+  return totals;
+}
+
+int bench_program(int depth, int threads, int64_t hash_mb) {
+  init_tables();
+  init_pawn_table();
+  Search_Engine& engine = Session::engine;
+  if (hash_mb > 0 && !Session::set_memory(hash_mb)) {
+    std::fprintf(stderr, "trevlin: cannot allocate %lld MB of tables\n", (long long)hash_mb);
+    return 1;
+  }
+  if (threads > 0 && !engine.set_thread_count(threads)) {
+    std::fprintf(stderr, "trevlin: not enough memory for %d threads\n", threads);
+    return 1;
+  }
+  const Bench_Totals t = run_bench(engine, 0, depth);
+  const unsigned long long nps =
+      t.ms > 0 ? (unsigned long long)(t.nodes * 1000 / uint64_t(t.ms)) : 0ULL;
+  std::printf("\nthreads %d, hash %lld MB, time %lld ms\n", engine.thread_count(),
+              (long long)Session::memory_mb(), (long long)t.ms);
+  std::printf("Bench: %llu\n", (unsigned long long)t.nodes);
+  std::printf("%llu nodes %llu nps\n", (unsigned long long)t.nodes, nps);
+  return 0;
 }
 
 bool play_self() {

@@ -3,12 +3,15 @@
 #ifndef TREVLIN_TOOLS_H
 #define TREVLIN_TOOLS_H
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "board.h"
 #include "common.h"
+
+class Search_Engine;
 
 // Leaves of the legal move tree of b to the given depth (0 or more).
 // The last ply is counted in bulk with the legality test.
@@ -32,6 +35,33 @@ bool epd_test(const string_vector& tokens);
 
 // BENCH [depth]: a fixed-depth search of the game position.
 bool bench(const string_vector& tokens);
+
+// The fixed searches of the bench: positions and their depths.  The node
+// count over all of them is the bench signature (trevlin bench,
+// bench/search); the thread benchmark (bench/smp) times the same searches
+// with more threads.
+struct Bench_Position {
+  const char* fen;
+  int depth;
+};
+extern const std::array<Bench_Position, 8> bench_positions;
+
+struct Bench_Totals {
+  uint64_t nodes = 0;     // the helpers' nodes included
+  int64_t ms = 0;         // wall time of the searches
+  double cpu_ms = 0;      // processor time of the searches
+};
+
+// The fixed searches on `engine`, each from cleared tables, with no output
+// of the search's own and no look at standard input: every position to
+// its own depth plus `offset` (at least 1), or to `depth` when above 0.
+// One line per position on standard output.
+Bench_Totals run_bench(Search_Engine& engine, int offset, int depth);
+
+// trevlin bench [depth [threads [hash]]]: the fixed searches with that
+// many threads and megabytes of tables (0 for a default), then "Bench: N"
+// and "N nodes M nps".  Returns the exit status.
+int bench_program(int depth, int threads, int64_t hash_mb);
 
 // PLAYSELF: one self-play game from the start position.
 bool play_self();

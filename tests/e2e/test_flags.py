@@ -108,6 +108,34 @@ def main():
             f.equal(out, "", what + ": standard output")
             f.check("Usage: trevlin" in err, what + ": no usage on standard error: %r" % err)
 
+    # bench: the same node count whatever standard input is (closed, idle,
+    # or full of lines that must neither end a search nor be read), the
+    # count of its lines added up, and the last line a framework reads.
+    runs = {}
+    for stdin in ("open", "closed", "lines"):
+        if stdin == "lines":
+            p = subprocess.run([binary, "bench", "4"], input=b"quit\n" * 1000,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            out, err, rc = p.stdout.decode(), p.stderr.decode(), p.returncode
+        else:
+            out, err, rc = run(binary, ["bench", "4"], stdin)
+        what = "bench 4 with standard input %s" % stdin
+        f.equal((rc, err), (0, ""), what + ": exit status and standard error")
+        lines = out.splitlines()
+        nodes = [int(m.group(1)) for m in re.finditer(r" depth  4 .* nodes +(\d+) ", out)]
+        bench = re.findall(r"^Bench: (\d+)$", out, re.M)
+        last = re.fullmatch(r"(\d+) nodes (\d+) nps", lines[-1]) if lines else None
+        f.equal(len(nodes), 8, what + ": one line per position")
+        f.check(bench and last and int(bench[0]) == sum(nodes) == int(last.group(1)),
+                what + ": Bench and the last line against the positions' nodes: %r" % out)
+        runs[stdin] = bench
+    f.check(len(set(map(tuple, runs.values()))) == 1, "bench counts differ by input: %r" % runs)
+    for args in (["bench", "x"], ["bench", "-1"], ["bench", "4", "65"], ["bench", "4", "1", "0x10"],
+                 ["bench", "1", "1", "1", "1"]):
+        out, err, rc = run(binary, args, "closed")
+        f.check((rc, out) == (2, "") and "Usage: trevlin" in err,
+                "arguments %r: a usage error expected, got %r" % (args, (rc, out, err)))
+
     # No arguments: the engine as ever, silent until spoken to.
     out, err, rc = run_batch(binary, ["fen", "quit"])
     f.equal((out, err, rc),
