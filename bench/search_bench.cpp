@@ -45,9 +45,9 @@ int main(int argc, char** argv) {
   std::clock_t cpu_ticks = 0;
   for (const Bench_Position& p : positions) {
     engine->reset();
-    engine->post = false;
-    engine->set_fixed_time(1 << 30);
-    engine->set_fixed_depth(std::max(1, p.depth + extra));
+    engine->output.post = false;
+    engine->clock.set_fixed_time(1 << 30);
+    engine->clock.set_fixed_depth(std::max(1, p.depth + extra));
     const Board b = Board::from_fen(p.fen, false);
     Move_Vector pv;
     const int64_t t0 = now_ms();
@@ -56,10 +56,10 @@ int main(int argc, char** argv) {
     cpu_ticks += std::clock() - c0;
     const int64_t ms = now_ms() - t0;
     uint64_t n = 0;
-    for (uint64_t c : engine->nodes_by_depth) n += c;
+    for (uint64_t c : engine->stats.nodes_by_depth) n += c;
     total_nodes += n;
     total_ms += ms;
-    std::printf("%-72s depth %2d score %6d nodes %10llu %6lld ms  %s\n", p.fen, engine->fixed_depth,
+    std::printf("%-72s depth %2d score %6d nodes %10llu %6lld ms  %s\n", p.fen, engine->clock.fixed_depth,
                 int(s), (unsigned long long)n, (long long)ms,
                 pv.count ? b.to_calg(pv.move[0]).c_str() : "-");
   }
@@ -86,17 +86,17 @@ int main(int argc, char** argv) {
   std::fclose(stderr);  // the allotment lines
   for (int clock_ms : {10000, 1000, 100, 10}) {
     engine->reset();
-    engine->post = false;
-    engine->set_level(40, clock_ms, 0);
+    engine->output.post = false;
+    engine->clock.set_level(40, clock_ms, 0);
     int64_t worst = 0;
     for (int i = 0; i < 10; ++i) {
       Move_Vector pv;
       const int64_t t0 = now_ms();
       engine->compute_pv(middlegame, 256, pv);
-      worst = std::max(worst, now_ms() - t0 - engine->time_allocated);
+      worst = std::max(worst, now_ms() - t0 - engine->clock.time_allocated);
     }
     std::printf("Clock %5d ms, 40 moves: allotment %4lld ms, worst overrun %lld ms\n", clock_ms,
-                (long long)engine->time_allocated, (long long)worst);
+                (long long)engine->clock.time_allocated, (long long)worst);
   }
   return 0;
 }

@@ -17,9 +17,6 @@
 extern const char* const ENGINE_NAME;
 extern const char* const ENGINE_VERSION;
 
-// Session::output_mode of the UCI protocol (0 console, 2 XBoard).
-const int UCI_OUTPUT = 3;
-
 enum Status { GAME_IN_PROGRESS = 0, GAME_WIN_WHITE = 1, GAME_WIN_BLACK = 2, GAME_DRAW = 3 };
 
 class Session {
@@ -29,7 +26,7 @@ class Session {
   static int quiet;
   static std::string prompt;
   static bool xboard_mode;
-  static int output_mode;
+  static int output_mode;  // the thinking output's form (Output_Form)
   static bool search_polls_input;
 
   static Board board;

@@ -75,7 +75,7 @@ namespace {
 // repetition already on the board.
 const char* unsearchable(const Board& b) {
   if (b.count_legal_moves() == 0) return "the game is over";
-  if (Session::engine.is_triple_rep(b)) return "the position is a threefold repetition";
+  if (Session::engine.rt.is_triple_rep(b)) return "the position is a threefold repetition";
   return nullptr;
 }
 
@@ -177,8 +177,8 @@ void move_test(const Board& position, const std::string& fen, const std::vector<
   std::printf("Trying %s\n", text.c_str());
   Search_Engine& engine = Session::engine;
   engine.reset();
-  engine.set_fixed_time(1000);
-  engine.post = true;
+  engine.clock.set_fixed_time(1000);
+  engine.output.post = true;
   Session::running = true;
   Session::search_polls_input = false;
   Move_Vector pv;
@@ -263,7 +263,7 @@ bool bench(const string_vector& tokens) {
     std::printf("Error (%s): BENCH\n", why);
     return true;
   }
-  Session::engine.set_fixed_time(1048576);
+  Session::engine.clock.set_fixed_time(1048576);
   Move_Vector pv;
   Session::engine.compute_pv(Session::board, depth, pv);
   return true;
@@ -272,7 +272,7 @@ bool bench(const string_vector& tokens) {
 bool play_self() {
   Session::board = Board::startpos();
   Session::running = true;
-  Session::engine.set_fixed_time(1000);
+  Session::engine.clock.set_fixed_time(1000);
   Status status;
   for (;;) {
     status = Session::game_status(Session::board);

@@ -29,8 +29,8 @@ struct Engine_Fixture : ::testing::Test {
   }
   // Searches to a fixed depth with no clock.
   Score search_to(const Board& b, int depth, Move_Vector& pv) {
-    engine->set_fixed_time(1 << 30);
-    engine->set_fixed_depth(depth);
+    engine->clock.set_fixed_time(1 << 30);
+    engine->clock.set_fixed_depth(depth);
     testing::internal::CaptureStdout();
     const Score s = engine->compute_pv(b, 256, pv);
     output = testing::internal::GetCapturedStdout();
