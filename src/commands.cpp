@@ -323,8 +323,7 @@ bool handle_cores(const string_vector& tokens) { return set_threads(tokens, fals
 
 bool handle_xboard(const string_vector&) {
   Session::xboard_mode = true;
-  Session::output_mode = 2;
-  Session::engine.output.form = XBOARD_OUTPUT;
+  Session::output_mode = XBOARD_OUTPUT;
   Session::quiet = 1;
   std::fprintf(Session::out, "tellicsnoalias set 1 %s v%s\n", ENGINE_NAME, ENGINE_VERSION);
   std::fprintf(Session::out, "tellicsnoalias kibitz Trevlin! v%s says hello!\n", ENGINE_VERSION);
@@ -350,12 +349,12 @@ bool handle_ping(const string_vector& tokens) {
 }
 
 bool handle_easy(const string_vector&) {
-  Session::ponder = Session::engine.ponder_on = false;
+  Session::ponder = false;
   return true;
 }
 
 bool handle_hard(const string_vector&) {
-  Session::ponder = Session::engine.ponder_on = true;
+  Session::ponder = true;
   return true;
 }
 

@@ -18,15 +18,15 @@ FILE* Session::out = stdout;
 int Session::quiet = 1;
 std::string Session::prompt;
 bool Session::xboard_mode = false;
-int Session::output_mode = 0;
 bool Session::search_polls_input = true;
 
 Board Session::board;
 Move_Vector Session::pv;
 Color Session::engine_color = BLACK;
 bool Session::running = false;
-bool Session::ponder = false;
 Search_Engine Session::engine;
+bool& Session::ponder = Session::engine.ponder_on;
+Output_Form& Session::output_mode = Session::engine.output.form;
 std::vector<Board> Session::history;
 bool Session::stopped_by_result = false;
 bool Session::analyzing = false;
@@ -44,8 +44,7 @@ void Session::init() {
   engine.reset();
   in = stdin;
   out = stdout;
-  output_mode = 0;
-  engine.output.form = CONSOLE_OUTPUT;
+  output_mode = CONSOLE_OUTPUT;
   if (stdin_is_terminal()) {
     quiet = 0;
     prompt = "> ";

@@ -26,14 +26,14 @@ class Session {
   static int quiet;
   static std::string prompt;
   static bool xboard_mode;
-  static int output_mode;  // the thinking output's form (Output_Form)
+  static Output_Form& output_mode;  // the engine's thinking output form
   static bool search_polls_input;
 
   static Board board;
   static Move_Vector pv;
   static Color engine_color;
   static bool running;
-  static bool ponder;
+  static bool& ponder;  // HARD and EASY; the engine's ponder_on
   static Search_Engine engine;  // the one search engine, alive for the run
 
   // The positions before each move of the game since NEW or SETBOARD, the

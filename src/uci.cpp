@@ -370,7 +370,6 @@ void main_loop() {
   // test (on Windows it differs from the console's).
   Session::xboard_mode = true;
   Session::output_mode = UCI_OUTPUT;
-  Session::engine.output.form = UCI_OUTPUT;
   Session::quiet = 1;
   Session::prompt.clear();
   Session::engine.output.post = true;
