@@ -65,17 +65,17 @@ int main(int argc, char** argv) {
   std::fclose(stderr);  // the allotment lines
   for (int clock_ms : {10000, 1000, 100, 10}) {
     engine->reset();
-    engine->post = false;
-    engine->set_level(40, clock_ms, 0);
+    engine->output.post = false;
+    engine->clock.set_level(40, clock_ms, 0);
     int64_t worst = 0;
     for (int i = 0; i < 10; ++i) {
       Move_Vector pv;
       const int64_t t0 = now_ms();
       engine->compute_pv(middlegame, 256, pv);
-      worst = std::max(worst, now_ms() - t0 - engine->time_allocated);
+      worst = std::max(worst, now_ms() - t0 - engine->clock.time_allocated);
     }
     std::printf("Clock %5d ms, 40 moves: allotment %4lld ms, worst overrun %lld ms\n", clock_ms,
-                (long long)engine->time_allocated, (long long)worst);
+                (long long)engine->clock.time_allocated, (long long)worst);
   }
   return 0;
 }

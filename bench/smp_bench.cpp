@@ -62,15 +62,15 @@ int main(int argc, char** argv) {
           return 1;
         }
         engine->reset();
-        engine->post = false;
-        engine->set_fixed_time(1 << 30);
-        engine->set_fixed_depth(depth);
+        engine->output.post = false;
+        engine->clock.set_fixed_time(1 << 30);
+        engine->clock.set_fixed_depth(depth);
         Move_Vector pv;
         const int64_t t0 = now_ms();
         engine->compute_pv(b, 256, pv);
         ms[i] = std::max<int64_t>(1, now_ms() - t0);
-        uint64_t nodes = engine->helper_nodes_total;
-        for (uint64_t c : engine->nodes_by_depth) nodes += c;
+        uint64_t nodes = engine->stats.helper_nodes_total;
+        for (uint64_t c : engine->stats.nodes_by_depth) nodes += c;
         total_ms[i] += ms[i];
         total_nodes[i] += nodes;
         std::printf(" %11lld", (long long)ms[i]);

@@ -56,7 +56,7 @@ void fresh_session() {
   Session::quiet = 1;
   Session::prompt = "";
   Session::xboard_mode = false;
-  Session::output_mode = 0;
+  Session::output_mode = CONSOLE_OUTPUT;
   Session::search_polls_input = true;
   Session::ponder = false;
 }
@@ -145,10 +145,11 @@ void engine_turn(const std::string& context) {
   Search_Engine& e = Session::engine;
   const Board before = Session::board;
   const size_t offset = output_offset();
-  const int32_t depth = e.fixed_depth;
-  if (e.fixed_depth <= 0 || e.fixed_depth > fuzz::SEARCH_CAP) e.fixed_depth = fuzz::SEARCH_CAP;
+  const int32_t depth = e.clock.fixed_depth;
+  if (e.clock.fixed_depth <= 0 || e.clock.fixed_depth > fuzz::SEARCH_CAP)
+    e.clock.fixed_depth = fuzz::SEARCH_CAP;
   Session::work();
-  e.fixed_depth = depth;
+  e.clock.fixed_depth = depth;
   if (Session::engine.ponder_pv.count > 0)
     check_line(Session::engine.ponder_board, Session::engine.ponder_pv, "the ponder variation", context);
   const std::string text = output_since(offset);

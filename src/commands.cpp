@@ -179,7 +179,7 @@ bool make_move(const string_vector& tokens, bool san) {
   }
   Session::record_move(Session::board);
   Session::board = next;
-  Session::engine.rt_push(Session::board);
+  Session::engine.rt.rt_push(Session::board);
   const Status s = Session::game_status(Session::board);
   if (s != GAME_IN_PROGRESS) Session::handle_end_of_game(s);
   return true;
@@ -264,13 +264,13 @@ bool handle_level(const string_vector& tokens) {
 
 bool handle_st(const string_vector& tokens) {
   if (!has_arguments(tokens, 1)) return true;
-  Session::engine.set_fixed_time(clamp_to_int32(int64_t(to_int(tokens[1])) * 1000));
+  Session::engine.clock.set_fixed_time(clamp_to_int32(int64_t(to_int(tokens[1])) * 1000));
   return true;
 }
 
 bool handle_sd(const string_vector& tokens) {
   if (!has_arguments(tokens, 1)) return true;
-  Session::engine.set_fixed_depth(to_int(tokens[1]));
+  Session::engine.clock.set_fixed_depth(to_int(tokens[1]));
   return true;
 }
 
@@ -279,12 +279,12 @@ bool handle_time(const string_vector& tokens) {
   // A clock that has run out can be sent as a negative time: that is no
   // time left, not an unset clock.
   const int64_t ms = std::max<int64_t>(0, int64_t(to_int(tokens[1])) * 10);
-  Session::engine.set_time_remaining(clamp_to_int32(ms));
+  Session::engine.clock.set_time_remaining(clamp_to_int32(ms));
   return true;
 }
 
 bool handle_dtc(const string_vector&) {
-  const Search_Engine& e = Session::engine;
+  const Clock& e = Session::engine.clock;
   static const char* const mode_names[4] = {"UNLIMITED", "CONVENTIONAL", "ICS", "EXACT"};
   const char* name = e.mode >= 0 && e.mode < 4 ? mode_names[e.mode] : "?";
   std::fprintf(Session::out, "mode:            %s\n", name);
@@ -331,7 +331,7 @@ bool handle_cores(const string_vector& tokens) { return set_threads(tokens, fals
 
 bool handle_xboard(const string_vector&) {
   Session::xboard_mode = true;
-  Session::output_mode = 2;
+  Session::output_mode = XBOARD_OUTPUT;
   Session::quiet = 1;
   std::fprintf(Session::out, "tellicsnoalias set 1 %s v%s\n", ENGINE_NAME, ENGINE_VERSION);
   std::fprintf(Session::out, "tellicsnoalias kibitz Trevlin! v%s says hello!\n", ENGINE_VERSION);

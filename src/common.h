@@ -26,6 +26,9 @@ typedef std::vector<std::string> string_vector;
 const int MATE = 20000;
 const int MATE_BOUND = 19744;
 const int INFINITE_SCORE = 30000;
+// The search's per-ply tables (line, killers, move lists) hold plies
+// 0 .. MAX_PLY - 1.
+const int MAX_PLY = 256;
 
 inline Color invert(Color c) { return Color(!c); }
 

@@ -18,15 +18,15 @@ FILE* Session::out = stdout;
 int Session::quiet = 1;
 std::string Session::prompt;
 bool Session::xboard_mode = false;
-int Session::output_mode = 0;
 bool Session::search_polls_input = true;
 
 Board Session::board;
 Move_Vector Session::pv;
 Color Session::engine_color = BLACK;
 bool Session::running = false;
-bool Session::ponder = false;
 Search_Engine Session::engine;
+bool& Session::ponder = Session::engine.ponder_on;
+Output_Form& Session::output_mode = Session::engine.output.form;
 std::vector<Board> Session::history;
 bool Session::stopped_by_result = false;
 bool Session::analyzing = false;
@@ -44,7 +44,7 @@ void Session::init() {
   engine.reset();
   in = stdin;
   out = stdout;
-  output_mode = 0;
+  output_mode = CONSOLE_OUTPUT;
   if (stdin_is_terminal()) {
     quiet = 0;
     prompt = "> ";
@@ -127,7 +127,7 @@ bool Session::execute(const std::string& line) {
 
 Status Session::game_status(const Board& b) {
   if (b.half_move_clock == 100) return GAME_DRAW;
-  if (engine.is_triple_rep(b)) return GAME_DRAW;
+  if (engine.rt.is_triple_rep(b)) return GAME_DRAW;
   if (b.count_legal_moves() > 0) return GAME_IN_PROGRESS;
   if (b.in_check(b.to_move)) return b.to_move == WHITE ? GAME_WIN_BLACK : GAME_WIN_WHITE;
   return GAME_DRAW;
@@ -170,7 +170,7 @@ Move Session::find_move() {
   engine.compute_pv(board, 256, pv);
   const int64_t elapsed = now_ms() - t0;
 
-  int32_t& remaining = engine.time_remaining;
+  int32_t& remaining = engine.clock.time_remaining;
   if (remaining < 0) {
     // An unset clock drifts further below zero and stays unset.
     remaining = int32_t(std::max<int64_t>(int64_t(remaining) - elapsed, INT32_MIN / 2));
@@ -179,10 +179,10 @@ Move Session::find_move() {
   } else {
     remaining = 0;
   }
-  if (engine.moves_remaining > 0)
-    --engine.moves_remaining;
+  if (engine.clock.moves_remaining > 0)
+    --engine.clock.moves_remaining;
   else
-    engine.moves_remaining = engine.moves_ptc;
+    engine.clock.moves_remaining = engine.clock.moves_ptc;
 
   if (pv.count > 0 && is_legal(board, pv[0])) return pv[0];
   // The search must always leave a legal move; never play anything else.
@@ -210,7 +210,7 @@ void Session::work() {
       running = false;
       return;
     }
-    engine.rt_push(board);
+    engine.rt.rt_push(board);
     record_move(before);
     std::fprintf(out, "move %s\n", before.to_calg(m).c_str());
     const Status s = game_status(board);
@@ -246,7 +246,7 @@ bool Session::level(const string_vector& args) {
   int64_t time_ms = (minutes * 60 + seconds) * 1000;
   if (time_ms > INT32_MAX) time_ms = INT32_MAX;
   const int32_t inc = to_int(args[2]);
-  engine.set_level(int32_t(moves), int32_t(time_ms), inc);
+  engine.clock.set_level(int32_t(moves), int32_t(time_ms), inc);
   return true;
 }
 
@@ -256,7 +256,7 @@ bool Session::take_back(int plies) {
   if (plies < 0 || history.size() < size_t(plies)) return false;
   for (int i = 0; i < plies; ++i) {
     // The repetition map holds every position reached in the game.
-    if (engine.rt_count(board) > 0) engine.rt_pop(board);
+    if (engine.rt.rt_count(board) > 0) engine.rt.rt_pop(board);
     board = history.back();
     history.pop_back();
   }
@@ -311,7 +311,7 @@ void Session::print_analysis_status(bool searching) {
     return;
   }
   const Search_Engine& e = engine;
-  const int64_t cs = std::max<int64_t>(0, now_ms() - e.search_start) / 10;
+  const int64_t cs = std::max<int64_t>(0, now_ms() - e.clock.search_start) / 10;
   std::fprintf(out, "stat01: %lld %llu %d 0 %d", static_cast<long long>(cs),
                static_cast<unsigned long long>(e.search_nodes()), e.completed_depth + 1, total);
   const Move current = legal_move_like(board, e.line_moves[0]);

@@ -17,9 +17,6 @@
 extern const char* const ENGINE_NAME;
 extern const char* const ENGINE_VERSION;
 
-// Session::output_mode of the UCI protocol (0 console, 2 XBoard).
-const int UCI_OUTPUT = 3;
-
 enum Status { GAME_IN_PROGRESS = 0, GAME_WIN_WHITE = 1, GAME_WIN_BLACK = 2, GAME_DRAW = 3 };
 
 class Session {
@@ -29,14 +26,14 @@ class Session {
   static int quiet;
   static std::string prompt;
   static bool xboard_mode;
-  static int output_mode;
+  static Output_Form& output_mode;  // the engine's thinking output form
   static bool search_polls_input;
 
   static Board board;
   static Move_Vector pv;
   static Color engine_color;
   static bool running;
-  static bool ponder;
+  static bool& ponder;  // HARD and EASY; the engine's ponder_on
   static Search_Engine engine;  // the one search engine, alive for the run
 
   // The positions before each move of the game since NEW or SETBOARD, the

@@ -161,13 +161,13 @@ bool Search_Engine::set_thread_count(int n) {
 void Search_Engine::helper_search(const Board& b, int helper_index, bool fresh_tables) {
   try {
     if (fresh_tables)
-      clear_ordering_tables();
+      ordering.clear_ordering_tables();
     else
-      age_tables();
+      ordering.age_tables();
     reset_statistics();
     interrupted = false;
-    mode = UNLIMITED;
-    deadline = -1;
+    clock.mode = UNLIMITED;
+    clock.deadline = -1;
     check_mask = 0x3FF;
     Score score = 0;
     Move_Vector ipv;
@@ -186,7 +186,7 @@ void Search_Engine::helper_search(const Board& b, int helper_index, bool fresh_t
       }
       finished_nodes += nodes;
       finished_qnodes += qnodes;
-      nodes_by_depth[std::min(d, 255)] = nodes + qnodes;
+      stats.nodes_by_depth[std::min(d, 255)] = nodes + qnodes;
       qnodes = nodes = 0;
       score = s;
       // The counts of every finished iteration are out before the main

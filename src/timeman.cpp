@@ -1,7 +1,7 @@
-// Time control: the setters of the LEVEL, ST, TIME and SD commands, the
-// allotment and deadline of each search, and the periodic check that ends a
-// search at its deadline, on pending input, or (for a helper thread) on the
-// main thread's signal.
+// Time control: the clock with the setters of the LEVEL, ST, TIME and SD
+// commands and the allotment and deadline of each search, and the engine's
+// periodic check that ends a search at its deadline, on pending input, or
+// (for a helper thread) on the main thread's signal.
 #include "timeman.h"
 
 #include <algorithm>
@@ -13,13 +13,13 @@
 #include "session.h"
 #include "thread.h"
 
-void Search_Engine::set_fixed_time(int ms) {
+void Clock::set_fixed_time(int ms) {
   mode = EXACT;
   fixed_time = ms;
   moves_ptc = time_ptc = increment = time_remaining = moves_remaining = -1;
 }
 
-void Search_Engine::set_level(int moves, int time_ms, int inc) {
+void Clock::set_level(int moves, int time_ms, int inc) {
   mode = inc > 0 ? ICS : CONVENTIONAL;
   moves_ptc = moves;
   time_ptc = time_ms;
@@ -29,23 +29,29 @@ void Search_Engine::set_level(int moves, int time_ms, int inc) {
   if (moves > 0) moves_remaining = moves;
 }
 
-void Search_Engine::set_time_remaining(int ms) { time_remaining = ms; }
+void Clock::set_time_remaining(int ms) { time_remaining = ms; }
 
-void Search_Engine::set_fixed_depth(int depth) { fixed_depth = depth; }
+void Clock::set_fixed_depth(int depth) { fixed_depth = depth; }
 
 void Search_Engine::new_deadline() {
   interrupted = false;
+  clock.new_deadline();
+  check_mask = clock.checks_often() ? 0x3FF : 0xFFFF;
+}
+
+// With a time to keep (a clock or a time per move) the overrun past the
+// deadline must stay small even for allotments of a few milliseconds: look
+// every 1024 nodes.  Otherwise (pondering, or the fixed-time mode without a
+// time, whose deadline has passed already) every 65536.  Pondering looks
+// often too: its only end is a line of input, and the reply to that line is
+// on the engine's clock.
+bool Clock::checks_often() const {
+  return mode == CONVENTIONAL || mode == ICS || mode == UNLIMITED ||
+         (mode == EXACT && fixed_time >= 0);
+}
+
+void Clock::new_deadline() {
   search_start = now_ms();
-  // With a time to keep (a clock or a time per move) the overrun past the
-  // deadline must stay small even for allotments of a few milliseconds:
-  // look every 1024 nodes.  Otherwise (pondering, or the fixed-time mode
-  // without a time, whose deadline has passed already) every 65536.
-  // Pondering looks often too: its only end is a line of input, and the
-  // reply to that line is on the engine's clock.
-  check_mask = mode == CONVENTIONAL || mode == ICS || mode == UNLIMITED ||
-                       (mode == EXACT && fixed_time >= 0)
-                   ? 0x3FF
-                   : 0xFFFF;
   if (mode == UNLIMITED) {
     time_allocated = -1;
     deadline = -1;
@@ -98,7 +104,7 @@ void Search_Engine::check_for_interrupt() {
     throw 1;
   }
   const int64_t now = now_ms();
-  if ((deadline > 0 && now >= deadline) || input_interrupts() ||
+  if ((clock.deadline > 0 && now >= clock.deadline) || input_interrupts() ||
       (limited && limits.nodes > 0 && search_nodes() >= limits.nodes)) {
     interrupted = true;
     throw 1;

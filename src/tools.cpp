@@ -84,7 +84,7 @@ namespace {
 // repetition already on the board.
 const char* unsearchable(const Board& b) {
   if (b.count_legal_moves() == 0) return "the game is over";
-  if (Session::engine.is_triple_rep(b)) return "the position is a threefold repetition";
+  if (Session::engine.rt.is_triple_rep(b)) return "the position is a threefold repetition";
   return nullptr;
 }
 
@@ -186,8 +186,8 @@ void move_test(const Board& position, const std::string& fen, const std::vector<
   std::printf("Trying %s\n", text.c_str());
   Search_Engine& engine = Session::engine;
   engine.reset();
-  engine.set_fixed_time(1000);
-  engine.post = true;
+  engine.clock.set_fixed_time(1000);
+  engine.output.post = true;
   Session::running = true;
   Session::search_polls_input = false;
   Move_Vector pv;
@@ -272,7 +272,7 @@ bool bench(const string_vector& tokens) {
     std::printf("Error (%s): BENCH\n", why);
     return true;
   }
-  Session::engine.set_fixed_time(1048576);
+  Session::engine.clock.set_fixed_time(1048576);
   Move_Vector pv;
   Session::engine.compute_pv(Session::board, depth, pv);
   return true;
@@ -304,9 +304,9 @@ Bench_Totals run_bench(Search_Engine& engine, int offset, int depth) {
   std::clock_t cpu_ticks = 0;
   for (const Bench_Position& p : bench_positions) {
     engine.reset();
-    engine.post = false;
-    engine.set_fixed_time(1 << 30);
-    engine.set_fixed_depth(depth > 0 ? depth : std::max(1, p.depth + offset));
+    engine.output.post = false;
+    engine.clock.set_fixed_time(1 << 30);
+    engine.clock.set_fixed_depth(depth > 0 ? depth : std::max(1, p.depth + offset));
     const Board b = Board::from_fen(p.fen, false);
     Move_Vector pv;
     const int64_t t0 = now_ms();
@@ -314,11 +314,11 @@ Bench_Totals run_bench(Search_Engine& engine, int offset, int depth) {
     const Score s = engine.compute_pv(b, 256, pv);
     cpu_ticks += std::clock() - c0;
     const int64_t ms = now_ms() - t0;
-    uint64_t n = engine.helper_nodes_total;
-    for (uint64_t c : engine.nodes_by_depth) n += c;
+    uint64_t n = engine.stats.helper_nodes_total;
+    for (uint64_t c : engine.stats.nodes_by_depth) n += c;
     totals.nodes += n;
     totals.ms += ms;
-    std::printf("%-72s depth %2d score %6d nodes %10llu %6lld ms  %s\n", p.fen, engine.fixed_depth,
+    std::printf("%-72s depth %2d score %6d nodes %10llu %6lld ms  %s\n", p.fen, engine.clock.fixed_depth,
                 int(s), (unsigned long long)n, (long long)ms,
                 pv.count ? b.to_calg(pv.move[0]).c_str() : "-");
     std::fflush(stdout);
@@ -354,7 +354,7 @@ int bench_program(int depth, int threads, int64_t hash_mb) {
 bool play_self() {
   Session::board = Board::startpos();
   Session::running = true;
-  Session::engine.set_fixed_time(1000);
+  Session::engine.clock.set_fixed_time(1000);
   Status status;
   for (;;) {
     status = Session::game_status(Session::board);

@@ -136,7 +136,7 @@ void handle_setoption(const string_vector& t) {
 void handle_newgame() {
   Search_Engine& e = Session::engine;
   e.tt_clear();
-  e.clear_ordering_tables();
+  e.ordering.clear_ordering_tables();
   e.rt.clear();
   Session::board = Board::startpos();
 }
@@ -179,7 +179,7 @@ void handle_position(const string_vector& t) {
   // The repetition map: every earlier position of the game.
   Search_Engine& e = Session::engine;
   e.rt.clear();
-  for (const Board& p : before) e.rt_push(p);
+  for (const Board& p : before) e.rt.rt_push(p);
 }
 
 // Called by the search at its periodic checks: answers what must be
@@ -211,8 +211,8 @@ bool poll_input() {
         searching_without_end = false;
         Search_Engine& e = Session::engine;
         const int64_t now = now_ms();
-        if (after_hit.soft >= 0) e.limits.soft_ms = now - e.search_start + after_hit.soft;
-        if (after_hit.hard >= 0) e.deadline = now + std::max<int64_t>(after_hit.hard, 1);
+        if (after_hit.soft >= 0) e.limits.soft_ms = now - e.clock.search_start + after_hit.soft;
+        if (after_hit.hard >= 0) e.clock.deadline = now + std::max<int64_t>(after_hit.hard, 1);
       }
     } else {
       Session::pending.push_back(line);
@@ -403,7 +403,7 @@ void main_loop() {
   Session::output_mode = UCI_OUTPUT;
   Session::quiet = 1;
   Session::prompt.clear();
-  Session::engine.post = true;
+  Session::engine.output.post = true;
   handle_uci();
   std::string line;
   while (Session::next_line(line)) {

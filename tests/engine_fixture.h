@@ -20,17 +20,17 @@ struct Engine_Fixture : ::testing::Test {
 
   void SetUp() override {
     Session::search_polls_input = false;
-    Session::output_mode = 0;
+    Session::output_mode = CONSOLE_OUTPUT;
     Session::ponder = false;
   }
   void TearDown() override {
     Session::search_polls_input = true;
-    Session::output_mode = 0;
+    Session::output_mode = CONSOLE_OUTPUT;
   }
   // Searches to a fixed depth with no clock.
   Score search_to(const Board& b, int depth, Move_Vector& pv) {
-    engine->set_fixed_time(1 << 30);
-    engine->set_fixed_depth(depth);
+    engine->clock.set_fixed_time(1 << 30);
+    engine->clock.set_fixed_depth(depth);
     testing::internal::CaptureStdout();
     const Score s = engine->compute_pv(b, 256, pv);
     output = testing::internal::GetCapturedStdout();

@@ -1,32 +1,32 @@
-// The exchange evaluation on local bitboards (Search_Engine::see) against
+// The exchange evaluation on local bitboards (Move_Ordering::see) against
 // the one that makes the captures on a board copy (see_inner), and the
 // quiescence order against the sort by exchange values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "board.h"
-#include "search.h"
+#include "ordering.h"
 #include "util.h"
 
 namespace {
 
 // Every capture of b: both exchange values agree.  Returns the number of
 // captures compared.
-unsigned expect_same_exchange(const Search_Engine& engine, const Board& b) {
+unsigned expect_same_exchange(const Board& b) {
   const Move_Vector moves(b);
   unsigned n = 0;
   for (unsigned i = 0; i < moves.count; ++i) {
     const Move m = moves.move[i];
     if (!m.is_capture()) continue;
     Board scratch = b;
-    EXPECT_EQ(engine.see(b, m), engine.see_inner(scratch, m)) << b.to_fen() << " " << b.to_calg(m);
+    EXPECT_EQ(Move_Ordering::see(b, m), Move_Ordering::see_inner(scratch, m))
+        << b.to_fen() << " " << b.to_calg(m);
     ++n;
   }
   return n;
@@ -35,7 +35,7 @@ unsigned expect_same_exchange(const Search_Engine& engine, const Board& b) {
 // The quiescence order of b's captures and promotions equals the stable
 // sort by fully worked-out scores, cut before the first negative score.
 // Returns the number of moves compared.
-unsigned expect_same_quiescence_order(const Search_Engine& engine, const Board& b) {
+unsigned expect_same_quiescence_order(const Board& b) {
   Move_Vector moves;
   b.gen_captures(moves);
   b.gen_promotions(moves);
@@ -43,7 +43,7 @@ unsigned expect_same_quiescence_order(const Search_Engine& engine, const Board& 
   for (unsigned i = 0; i < moves.count; ++i) {
     const Move m = moves.move[i];
     const int score = m.en_passant      ? 100
-                      : m.is_capture()  ? engine.see(b, m)
+                      : m.is_capture()  ? Move_Ordering::see(b, m)
                       : m.promote == QUEEN ? 875
                                            : 0;
     sorted.emplace_back(score, i);
@@ -55,7 +55,7 @@ unsigned expect_same_quiescence_order(const Search_Engine& engine, const Board& 
   std::vector<int> expected, got;
   for (const auto& e : sorted)
     if (e.first >= 0) expected.push_back(int(e.second));
-  Quiescence_Order order(engine, b, moves);
+  Quiescence_Order order(b, moves);
   for (int k; (k = order.next()) >= 0;) got.push_back(k);
   EXPECT_EQ(order.next(), -1) << b.to_fen();
   EXPECT_EQ(expected, got) << b.to_fen();
@@ -63,9 +63,9 @@ unsigned expect_same_quiescence_order(const Search_Engine& engine, const Board& 
 }
 
 // Both checks on b.
-unsigned expect_same(const Search_Engine& engine, const Board& b) {
-  expect_same_quiescence_order(engine, b);
-  return expect_same_exchange(engine, b);
+unsigned expect_same(const Board& b) {
+  expect_same_quiescence_order(b);
+  return expect_same_exchange(b);
 }
 
 }  // namespace
@@ -73,21 +73,20 @@ unsigned expect_same(const Search_Engine& engine, const Board& b) {
 // And the quiescence order that works out only the exchange values it
 // needs is the order of the sort by all of them.
 TEST(Exchange, FastValueEqualsTheCopyingOneOnTheSuiteAndTheGames) {
-  std::unique_ptr<Search_Engine> engine(new Search_Engine());
   unsigned captures = 0;
   std::ifstream suite(std::string(TREVLIN_TEST_DATA) + "/perftsuite.epd");
   for (std::string line; std::getline(suite, line);) {
     const Board root = Board::from_fen_checked(tokenize(line.substr(0, line.find(';'))), true);
-    captures += expect_same(*engine, root);
+    captures += expect_same(root);
     const Move_Vector first(root);
     for (unsigned i = 0; i < first.count; ++i) {
       Board child = root;
       if (!child.apply(first.move[i])) continue;
-      captures += expect_same(*engine, child);
+      captures += expect_same(child);
       const Move_Vector second(child);
       for (unsigned j = 0; j < second.count; ++j) {
         Board grandchild = child;
-        if (grandchild.apply(second.move[j])) captures += expect_same(*engine, grandchild);
+        if (grandchild.apply(second.move[j])) captures += expect_same(grandchild);
       }
     }
     if (HasFailure()) return;
@@ -102,7 +101,7 @@ TEST(Exchange, FastValueEqualsTheCopyingOneOnTheSuiteAndTheGames) {
       const Move m = b.find_legal_move(word);
       if (m == NULL_MOVE) break;  // a game from a set-up position
       b.apply(m);
-      captures += expect_same(*engine, b);
+      captures += expect_same(b);
     }
     if (HasFailure()) return;
   }
@@ -112,13 +111,12 @@ TEST(Exchange, FastValueEqualsTheCopyingOneOnTheSuiteAndTheGames) {
 // Exchanges where a king takes part: a king that takes into a defended
 // square is taken in turn, which ends the sequence.
 TEST(Exchange, KingsInTheSequence) {
-  std::unique_ptr<Search_Engine> engine(new Search_Engine());
   const char* fens[] = {
       "4k3/8/8/8/8/8/3q4/4K3 w - - 0 1",      // the king takes an undefended queen
       "4k3/8/8/8/8/4n3/3q4/4K3 w - - 0 1",    // ... a defended one
       "4k3/8/8/8/8/2b5/3q4/3RK3 w - - 0 1",   // rook, then king, against bishop
       "8/8/8/3k4/3p4/4K3/8/3R4 w - - 0 1",    // kings on both sides of the pawn
   };
-  for (const char* f : fens) expect_same(*engine, Board::from_fen_checked(tokenize(f), false));
+  for (const char* f : fens) expect_same(Board::from_fen_checked(tokenize(f), false));
 }
 

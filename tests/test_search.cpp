@@ -145,11 +145,11 @@ TEST_F(Search_Test, LostSideTakesTheRepetitionOfTheGameRecord) {
   // White is a queen and a rook down.  The position after Kg1 was reached
   // before in the game, so going there again is scored as a draw.
   const Board b = fen("3qr2k/8/8/8/8/8/8/7K w - - 10 60");
-  engine->rt_push(after(b, "h1g1"));
+  engine->rt.rt_push(after(b, "h1g1"));
   Move_Vector pv;
   EXPECT_EQ(search_to(b, 4, pv), 0);
   EXPECT_EQ(b.to_calg(pv.move[0]), "h1g1");
-  EXPECT_EQ(engine->rt_count(after(b, "h1g1")), 1);  // the map is as it was
+  EXPECT_EQ(engine->rt.rt_count(after(b, "h1g1")), 1);  // the map is as it was
 }
 
 TEST_F(Search_Test, LostSideReachesTheFiftyMoveDraw) {
@@ -164,11 +164,11 @@ TEST_F(Search_Test, LostSideReachesTheFiftyMoveDraw) {
 TEST_F(Search_Test, PositionOnTheCurrentLineIsADraw) {
   // Pushed once (the game) and once more by the node itself: a repetition.
   const Board b = fen("3qr2k/8/8/8/8/8/8/7K w - - 10 60");
-  engine->rt_push(b);
+  engine->rt.rt_push(b);
   Move_Vector pv;
   EXPECT_EQ(engine->search_with_memory(b, 3, 1, pv, -500, 500, true), 0);
   EXPECT_EQ(pv.count, 0);
-  EXPECT_EQ(engine->rt_count(b), 1);
+  EXPECT_EQ(engine->rt.rt_count(b), 1);
 }
 
 TEST_F(Search_Test, PruningAtTheFrontier) {
@@ -186,7 +186,7 @@ TEST_F(Search_Test, PruningAtTheFrontier) {
     engine->reset();
     Move_Vector pv;
     engine->search_with_memory(fen(c.fen), 1, 1, pv, 0, 1, true);
-    EXPECT_EQ(engine->fut_count > 0, c.pruned) << c.fen;
+    EXPECT_EQ(engine->stats.fut_count > 0, c.pruned) << c.fen;
   }
 }
 
@@ -206,7 +206,7 @@ TEST_F(Search_Test, NullMoveNeedsTwelvePieces) {
     // A window far below the position's value: the null move fails high.
     // (At depth 1 the children are quiescence nodes, which try none.)
     engine->search_with_memory(fen(c.fen), 1, 1, pv, -3001, -3000, true);
-    EXPECT_EQ(engine->null_count > 0, c.tried) << c.fen;
+    EXPECT_EQ(engine->stats.null_count > 0, c.tried) << c.fen;
   }
 }
 
@@ -237,32 +237,32 @@ TEST_F(Search_Test, RepetitionCountsOfAGame) {
   const char* moves[] = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3"};
   for (const char* m : moves) {
     b = after(b, m);
-    engine->rt_push(b);
+    engine->rt.rt_push(b);
     if (!seen) after_nf3 = b;
     seen = true;
   }
-  EXPECT_EQ(engine->rt_count(after_nf3), 3);
-  EXPECT_TRUE(engine->is_triple_rep(after_nf3));
-  EXPECT_EQ(engine->rt_count(start), 2);
-  EXPECT_FALSE(engine->is_triple_rep(start));
+  EXPECT_EQ(engine->rt.rt_count(after_nf3), 3);
+  EXPECT_TRUE(engine->rt.is_triple_rep(after_nf3));
+  EXPECT_EQ(engine->rt.rt_count(start), 2);
+  EXPECT_FALSE(engine->rt.is_triple_rep(start));
   // Play goes on: a fourth occurrence is still a repetition.
-  engine->rt_push(after_nf3);
-  EXPECT_TRUE(engine->is_triple_rep(after_nf3));
+  engine->rt.rt_push(after_nf3);
+  EXPECT_TRUE(engine->rt.is_triple_rep(after_nf3));
   // Popping every occurrence removes the key.
-  for (int i = 0; i < 4; ++i) engine->rt_pop(after_nf3);
-  EXPECT_EQ(engine->rt_count(after_nf3), 0);
-  EXPECT_FALSE(engine->is_triple_rep(after_nf3));
-  EXPECT_EQ(engine->rt.count(after_nf3.hash), 0u);
+  for (int i = 0; i < 4; ++i) engine->rt.rt_pop(after_nf3);
+  EXPECT_EQ(engine->rt.rt_count(after_nf3), 0);
+  EXPECT_FALSE(engine->rt.is_triple_rep(after_nf3));
+  EXPECT_EQ(engine->rt.counts().count(after_nf3.hash), 0u);
 }
 
 TEST_F(Search_Test, RepetitionMapHasNoSizeLimit) {
   Board b;
   for (int i = 0; i < 3000; ++i) {
     b.hash = hash_t(i) * 0x9E3779B97F4A7C15ULL + 1;
-    engine->rt_push(b);
+    engine->rt.rt_push(b);
   }
-  EXPECT_EQ(engine->rt.size(), 3000u);
-  EXPECT_EQ(engine->rt_count(b), 1);
+  EXPECT_EQ(engine->rt.counts().size(), 3000u);
+  EXPECT_EQ(engine->rt.rt_count(b), 1);
 }
 
 TEST_F(Search_Test, MapUnchangedAfterAnAbortedSearch) {
@@ -271,16 +271,16 @@ TEST_F(Search_Test, MapUnchangedAfterAnAbortedSearch) {
   Board b = Board::startpos();
   for (const char* m : {"e2e4", "e7e5", "g1f3", "b8c6"}) {
     b = after(b, m);
-    engine->rt_push(b);
+    engine->rt.rt_push(b);
   }
-  engine->rt_push(b);
-  const Repetition_Map before = engine->rt;
+  engine->rt.rt_push(b);
+  const Repetition_Map before = engine->rt.counts();
   Move_Vector pv;
   testing::internal::CaptureStdout();
   engine->compute_pv(b, 256, pv);
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(engine->interrupted);
-  EXPECT_TRUE(engine->rt == before);
+  EXPECT_TRUE(engine->rt.counts() == before);
   ASSERT_GT(pv.count, 0);
   EXPECT_TRUE(is_legal(b, pv.move[0]));
 }
@@ -322,26 +322,26 @@ TEST_F(Search_Test, ResultWithoutAMoveOnlyFillsAnEmptySlot) {
   EXPECT_EQ(e.key, b.hash);
   EXPECT_EQ(e.bound, UPPER_BOUND);
   EXPECT_EQ(e.move, NULL_MOVE);
-  EXPECT_EQ(engine->tt_stores, 1u);
+  EXPECT_EQ(engine->stats.tt_stores, 1u);
   // The used slot keeps its entry when another empty result arrives.
   engine->tt_update(b, 5, 0, empty, 10, -20, 40);
   e = engine->tt_entry(b.hash);
   EXPECT_EQ(e.depth, 3);
   EXPECT_EQ(e.score, -50);
-  EXPECT_EQ(engine->tt_stores, 1u);
+  EXPECT_EQ(engine->stats.tt_stores, 1u);
   // A result with a move replaces it; another position in the slot counts a
   // collision, the same position again none.
   Move_Vector pv;
   pv.push(find_move(b, "e2e4"));
   engine->tt_update(b, 4, 0, pv, 60, -20, 40);
   EXPECT_EQ(engine->tt_entry(b.hash).bound, LOWER_BOUND);
-  EXPECT_EQ(engine->tt_collisions, 0u);
+  EXPECT_EQ(engine->stats.tt_collisions, 0u);
   e = engine->tt_entry(b.hash);
   e.key ^= uint64_t(1) << 63;  // another position in the same slot
   engine->tt->write(e);
   engine->tt_update(b, 4, 0, pv, 10, -20, 40);
   EXPECT_EQ(engine->tt_entry(b.hash).bound, EXACT_BOUND);
-  EXPECT_EQ(engine->tt_collisions, 1u);
+  EXPECT_EQ(engine->stats.tt_collisions, 1u);
 }
 
 TEST_F(Search_Test, DrawWithoutMoveIsStoredAndReusedWithEmptyPv) {
@@ -354,9 +354,9 @@ TEST_F(Search_Test, DrawWithoutMoveIsStoredAndReusedWithEmptyPv) {
   EXPECT_EQ(e.bound, EXACT_BOUND);
   EXPECT_EQ(e.move, NULL_MOVE);
   // A clock of 90 or more: the entry is a hit but not used.
-  const uint64_t hits = engine->tt_hits;
+  const uint64_t hits = engine->stats.tt_hits;
   EXPECT_EQ(engine->search_with_memory(b, 3, 2, pv, -10, 10, true), 0);
-  EXPECT_EQ(engine->tt_hits, hits + 1);
+  EXPECT_EQ(engine->stats.tt_hits, hits + 1);
   // The same position with a fresh clock (the clock is not in the hash)
   // takes the stored draw: score 0 and an empty line.
   const Board fresh = fen("7k/6Q1/6K1/8/8/8/8/8 b - - 0 80");
@@ -374,7 +374,7 @@ TEST_F(Search_Test, EntryIgnoredForPositionsInTheMap) {
   engine->tt_update(b, 20, 1, pv, 777, -30000, 30000);
   Move_Vector out;
   EXPECT_EQ(engine->search_with_memory(b, 1, 1, out, -30000, 30000, true), 777);
-  engine->rt_push(b);
+  engine->rt.rt_push(b);
   out.clear();
   EXPECT_NE(engine->search_with_memory(b, 1, 1, out, -30000, 30000, true), 777);
 }
@@ -388,10 +388,10 @@ TEST_F(Search_Test, DeepDepthsAreClampedIntoTheEntry) {
   engine->tt_update(b, -140, 0, pv, 5, -30000, 30000);
   EXPECT_EQ(engine->tt_entry(b.hash).depth, -128);
   // Deep history weights stay finite and ordered.
-  engine->update_history(250, 0, pv.move[0], 5);
-  engine->update_history(40, 0, pv.move[0], MATE - 3);
-  EXPECT_GT(engine->history_max, 0u);
-  EXPECT_GT(engine->mate_history_max, 0u);
+  engine->ordering.update_history(250, 0, pv.move[0], 5);
+  engine->ordering.update_history(40, 0, pv.move[0], MATE - 3);
+  EXPECT_GT(engine->ordering.history_max, 0u);
+  EXPECT_GT(engine->ordering.mate_history_max, 0u);
 }
 
 // ---------------------------------------------------------------------------
@@ -414,7 +414,7 @@ TEST_F(Search_Test, ExchangeValues) {
   for (const Case& c : cases) {
     Board b = fen(c.fen);
     const Move m = find_move(b, c.move);
-    EXPECT_EQ(engine->see_inner(b, m), c.see) << c.fen << " " << c.move;
+    EXPECT_EQ(Move_Ordering::see_inner(b, m), c.see) << c.fen << " " << c.move;
   }
 }
 
@@ -444,7 +444,7 @@ TEST_F(Search_Test, OrderingTiesKeepGenerationOrder) {
   for (unsigned i = 0; i < generated.count; ++i) EXPECT_EQ(generated.move[i], ordered.move[i]);
   // A killer jumps to the front; the others stay in their order.
   const Move killer = generated.move[7];
-  engine->collect_fail_high(0, killer, 30, 3);
+  engine->ordering.collect_fail_high(0, killer, 30, 3);
   b.gen_moves(ordered = Move_Vector());
   engine->order_moves(b, 0, ordered);
   EXPECT_EQ(ordered.move[0], killer);
@@ -503,33 +503,33 @@ std::vector<uint32_t> full_order(Search_Engine& e, const Board& b, int ply,
     int s = 0;
     if (m == hash_move && hash_move != NULL_MOVE) {
       s = 150000;
-    } else if (m == e.mate_killers[ply]) {
+    } else if (m == e.ordering.mate_killers[ply]) {
       s = 125000;
-    } else if (ply >= 2 && m == e.mate_killers[ply - 2]) {
+    } else if (ply >= 2 && m == e.ordering.mate_killers[ply - 2]) {
       s = 124999;
     } else if (m.is_capture() && ply >= 1 && m.to == previous.to) {
-      s = e.see(b, m) + 50000;
-    } else if (m.is_capture() && e.see(b, m) >= 0) {
-      s = e.see(b, m) > 0 ? e.see(b, m) + 100000 : 50000;
+      s = Move_Ordering::see(b, m) + 50000;
+    } else if (m.is_capture() && Move_Ordering::see(b, m) >= 0) {
+      s = Move_Ordering::see(b, m) > 0 ? Move_Ordering::see(b, m) + 100000 : 50000;
     } else if (!m.is_capture() && m.promote == QUEEN) {
       s = 75000;
     } else {
-      s = m.is_capture() ? e.see(b, m) : 0;
-      if (m == e.killers[ply])
+      s = m.is_capture() ? Move_Ordering::see(b, m) : 0;
+      if (m == e.ordering.killers[ply])
         s += 25000;
-      else if (ply >= 2 && m == e.killers[ply - 2])
+      else if (ply >= 2 && m == e.ordering.killers[ply - 2])
         s += 24999;
-      else if (m == e.killers2[ply])
+      else if (m == e.ordering.killers2[ply])
         s += 10000;
-      else if (ply >= 2 && m == e.killers2[ply - 2])
+      else if (ply >= 2 && m == e.ordering.killers2[ply - 2])
         s += 9999;
       else if (m.kind == KING && ((m.from == 4 && (m.to == 6 || m.to == 2)) ||
                                   (m.from == 60 && (m.to == 62 || m.to == 58))))
         s += 5000;
       else {
-        const uint64_t mh = e.mate_history[m.from][m.to], h = e.history[m.from][m.to];
-        if (e.mate_history_max && mh) s += int(mh * 500 / e.mate_history_max);
-        if (e.history_max && h) s += int(h * 100 / e.history_max);
+        const uint64_t mh = e.ordering.mate_history[m.from][m.to], h = e.ordering.history[m.from][m.to];
+        if (e.ordering.mate_history_max && mh) s += int(mh * 500 / e.ordering.mate_history_max);
+        if (e.ordering.history_max && h) s += int(h * 100 / e.ordering.history_max);
       }
     }
     scored.emplace_back(s, m.word());
@@ -570,22 +570,22 @@ TEST(Ordering, ShortcutsGiveTheOrderOfTheFullScoring) {
         return random() % 4 == 0 ? NULL_MOVE : generated.move[random() % generated.count];
       };
       const int ply = int(random() % 6);
-      e.clear_ordering_tables();
+      e.ordering.clear_ordering_tables();
       for (int p = 0; p <= ply; ++p) {
-        e.killers[p] = any();
-        e.killers2[p] = any();
-        e.mate_killers[p] = any();
+        e.ordering.killers[p] = any();
+        e.ordering.killers2[p] = any();
+        e.ordering.mate_killers[p] = any();
         e.line_moves[p] = any();
       }
       for (int k = 0; k < 200; ++k) {
         const Move m = generated.move[random() % generated.count];
-        e.history[m.from][m.to] = random() % 3 ? random() % 1000 : uint64_t(random()) << 30;
-        if (random() % 8 == 0) e.mate_history[m.from][m.to] = random() % 100;
+        e.ordering.history[m.from][m.to] = random() % 3 ? random() % 1000 : uint64_t(random()) << 30;
+        if (random() % 8 == 0) e.ordering.mate_history[m.from][m.to] = random() % 100;
       }
-      for (const auto& row : e.history)
-        for (uint64_t h : row) e.history_max = std::max(e.history_max, h);
-      for (const auto& row : e.mate_history)
-        for (uint64_t h : row) e.mate_history_max = std::max(e.mate_history_max, h);
+      for (const auto& row : e.ordering.history)
+        for (uint64_t h : row) e.ordering.history_max = std::max(e.ordering.history_max, h);
+      for (const auto& row : e.ordering.mate_history)
+        for (uint64_t h : row) e.ordering.mate_history_max = std::max(e.ordering.mate_history_max, h);
       e.tt_store_root(b, random() % 2 ? generated.move[random() % generated.count] : NULL_MOVE, 0, 1);
       Move_Vector ordered = generated;
       e.order_moves(b, ply, ordered);
@@ -602,21 +602,21 @@ TEST(Ordering, ShortcutsGiveTheOrderOfTheFullScoring) {
 TEST_F(Search_Test, KillerUpdates) {
   const Board b = Board::startpos();
   const Move a = find_move(b, "e2e4"), c = find_move(b, "d2d4");
-  engine->collect_fail_high(5, a, 40, 0);  // first move of the list: nothing
-  EXPECT_EQ(engine->killers[5], NULL_MOVE);
-  engine->collect_fail_high(5, a, 40, 2);
-  engine->collect_fail_high(5, c, 40, 2);
-  EXPECT_EQ(engine->killers[5], c);
-  EXPECT_EQ(engine->killers2[5], a);
-  engine->collect_fail_high(5, c, 40, 2);  // already the killer: unchanged
-  EXPECT_EQ(engine->killers2[5], a);
+  engine->ordering.collect_fail_high(5, a, 40, 0);  // first move of the list: nothing
+  EXPECT_EQ(engine->ordering.killers[5], NULL_MOVE);
+  engine->ordering.collect_fail_high(5, a, 40, 2);
+  engine->ordering.collect_fail_high(5, c, 40, 2);
+  EXPECT_EQ(engine->ordering.killers[5], c);
+  EXPECT_EQ(engine->ordering.killers2[5], a);
+  engine->ordering.collect_fail_high(5, c, 40, 2);  // already the killer: unchanged
+  EXPECT_EQ(engine->ordering.killers2[5], a);
   // A winning mate cutoff goes to the mate killer first, then, once it is
   // there, through to the quiet killers.
-  engine->collect_fail_high(6, a, MATE - 5, 1);
-  EXPECT_EQ(engine->mate_killers[6], a);
-  EXPECT_EQ(engine->killers[6], NULL_MOVE);
-  engine->collect_fail_high(6, a, MATE - 5, 1);
-  EXPECT_EQ(engine->killers[6], a);
+  engine->ordering.collect_fail_high(6, a, MATE - 5, 1);
+  EXPECT_EQ(engine->ordering.mate_killers[6], a);
+  EXPECT_EQ(engine->ordering.killers[6], NULL_MOVE);
+  engine->ordering.collect_fail_high(6, a, MATE - 5, 1);
+  EXPECT_EQ(engine->ordering.killers[6], a);
 }
 
 // ---------------------------------------------------------------------------
@@ -635,28 +635,28 @@ TEST_F(Search_Test, TimeAllocation) {
   };
   for (const Case& c : cases) {
     engine->reset();
-    engine->set_level(c.moves, c.time_ms, c.inc);
-    engine->set_time_remaining(c.remaining);
+    engine->clock.set_level(c.moves, c.time_ms, c.inc);
+    engine->clock.set_time_remaining(c.remaining);
     testing::internal::CaptureStderr();
     engine->new_deadline();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(engine->time_allocated, c.expected) << c.moves << " " << c.time_ms;
-    EXPECT_EQ(engine->deadline, engine->search_start + c.expected);
+    EXPECT_EQ(engine->clock.time_allocated, c.expected) << c.moves << " " << c.time_ms;
+    EXPECT_EQ(engine->clock.deadline, engine->clock.search_start + c.expected);
     if (c.moves > 0) {
       EXPECT_NE(err.find("moves_remaining: 40\ntime allocated: 6666\n"), std::string::npos) << err;
     }
   }
   // A time per move keeps a margin of a tenth, 50 ms at most, for writing
   // the move before the interface's flag falls.
-  engine->set_fixed_time(5000);
+  engine->clock.set_fixed_time(5000);
   engine->new_deadline();
-  EXPECT_EQ(engine->time_allocated, 4950);
-  engine->set_fixed_time(200);
+  EXPECT_EQ(engine->clock.time_allocated, 4950);
+  engine->clock.set_fixed_time(200);
   engine->new_deadline();
-  EXPECT_EQ(engine->time_allocated, 180);
+  EXPECT_EQ(engine->clock.time_allocated, 180);
   engine->reset();  // EXACT without a time: the deadline is already past
   engine->new_deadline();
-  EXPECT_EQ(engine->deadline, engine->search_start - 1);
+  EXPECT_EQ(engine->clock.deadline, engine->clock.search_start - 1);
 }
 
 TEST_F(Search_Test, EveryTimeModeReturnsALegalMove) {
@@ -666,20 +666,20 @@ TEST_F(Search_Test, EveryTimeModeReturnsALegalMove) {
     void (*apply)(Search_Engine&);
   } setups[] = {
       {"exact, no time", [](Search_Engine&) {}},
-      {"exact, 30 ms", [](Search_Engine& e) { e.set_fixed_time(30); }},
-      {"exact, 0 ms", [](Search_Engine& e) { e.set_fixed_time(0); }},
-      {"conventional", [](Search_Engine& e) { e.set_level(40, 2000, 0); }},
+      {"exact, 30 ms", [](Search_Engine& e) { e.clock.set_fixed_time(30); }},
+      {"exact, 0 ms", [](Search_Engine& e) { e.clock.set_fixed_time(0); }},
+      {"conventional", [](Search_Engine& e) { e.clock.set_level(40, 2000, 0); }},
       {"conventional, flag",
        [](Search_Engine& e) {
-         e.set_level(40, 2000, 0);
-         e.set_time_remaining(0);
+         e.clock.set_level(40, 2000, 0);
+         e.clock.set_time_remaining(0);
        }},
-      {"ics, no clock", [](Search_Engine& e) { e.set_level(0, 0, 2); }},
-      {"ics", [](Search_Engine& e) { e.set_level(0, 1000, 2); }},
+      {"ics, no clock", [](Search_Engine& e) { e.clock.set_level(0, 0, 2); }},
+      {"ics", [](Search_Engine& e) { e.clock.set_level(0, 1000, 2); }},
       {"unlimited, depth 3",
        [](Search_Engine& e) {
-         e.mode = UNLIMITED;
-         e.set_fixed_depth(3);
+         e.clock.mode = UNLIMITED;
+         e.clock.set_fixed_depth(3);
        }},
   };
   for (const Setup& s : setups) {
@@ -709,7 +709,7 @@ TEST_F(Search_Test, PendingInputEndsTheSearchWithoutBeingRead) {
   ASSERT_EQ(write(fds[1], "force\n", 6), 6);
   dup2(fds[0], STDIN_FILENO);
   Session::search_polls_input = true;
-  engine->mode = UNLIMITED;  // only the input can stop it
+  engine->clock.mode = UNLIMITED;  // only the input can stop it
   const Board b = Board::startpos();
   Move_Vector pv;
   testing::internal::CaptureStdout();
@@ -732,20 +732,20 @@ TEST_F(Search_Test, FixedDepthLimitsTheIterations) {
   search_to(Board::startpos(), 4, pv);
   EXPECT_EQ(count_depth_lines(output, 4), 1) << output;
   EXPECT_EQ(count_depth_lines(output, 5), 0) << output;
-  EXPECT_GT(engine->nodes_by_depth[4], 0u);
-  EXPECT_EQ(engine->nodes_by_depth[5], 0u);
+  EXPECT_GT(engine->stats.nodes_by_depth[4], 0u);
+  EXPECT_EQ(engine->stats.nodes_by_depth[5], 0u);
 }
 
 TEST_F(Search_Test, PonderHitPlaysThePonderLine) {
   const Board b = fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-  engine->mode = UNLIMITED;
-  engine->set_fixed_depth(3);
+  engine->clock.mode = UNLIMITED;
+  engine->clock.set_fixed_depth(3);
   testing::internal::CaptureStdout();
   engine->ponder(b);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(engine->mode, UNLIMITED);
+  EXPECT_EQ(engine->clock.mode, UNLIMITED);
   ASSERT_GT(engine->ponder_pv.count, 0);
-  engine->set_fixed_time(0);  // any ponder time covers the allotment
+  engine->clock.set_fixed_time(0);  // any ponder time covers the allotment
   Move_Vector pv;
   testing::internal::CaptureStdout();
   engine->compute_pv(b, 256, pv);
@@ -786,61 +786,61 @@ TEST_F(Search_Test, AspirationNeedsARootOutsideTheGameRecord) {
   const Board b = fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
   Move_Vector pv;
   search_to(b, 5, pv);
-  EXPECT_GT(engine->asp_count, 0u);
+  EXPECT_GT(engine->stats.asp_count, 0u);
   // In a game the root has been recorded: the narrow first try meets a
   // repetition and the full root search decides.
   engine->reset();
-  engine->rt_push(b);
+  engine->rt.rt_push(b);
   search_to(b, 5, pv);
-  EXPECT_EQ(engine->asp_count, 0u);
+  EXPECT_EQ(engine->stats.asp_count, 0u);
   EXPECT_TRUE(is_legal(b, pv.move[0]));
 }
 
 TEST_F(Search_Test, TablesAgeBetweenSearches) {
   const Board b = Board::startpos();
   const Move a = find_move(b, "e2e4"), c = find_move(b, "d2d4");
-  engine->killers[2] = a;
-  engine->killers2[3] = c;
-  engine->mate_killers[255] = a;
-  engine->history[a.from][a.to] = 64;
-  engine->history_max = 64;
-  engine->age_tables();
+  engine->ordering.killers[2] = a;
+  engine->ordering.killers2[3] = c;
+  engine->ordering.mate_killers[255] = a;
+  engine->ordering.history[a.from][a.to] = 64;
+  engine->ordering.history_max = 64;
+  engine->ordering.age_tables();
   // Two plies have been played since: ply 2 of the last search is ply 0.
-  EXPECT_EQ(engine->killers[0], a);
-  EXPECT_EQ(engine->killers2[1], c);
-  EXPECT_EQ(engine->killers[2], NULL_MOVE);
-  EXPECT_EQ(engine->mate_killers[253], a);
-  EXPECT_EQ(engine->mate_killers[255], NULL_MOVE);
-  EXPECT_EQ(engine->history[a.from][a.to], 16u);
-  EXPECT_EQ(engine->history_max, 16u);
+  EXPECT_EQ(engine->ordering.killers[0], a);
+  EXPECT_EQ(engine->ordering.killers2[1], c);
+  EXPECT_EQ(engine->ordering.killers[2], NULL_MOVE);
+  EXPECT_EQ(engine->ordering.mate_killers[253], a);
+  EXPECT_EQ(engine->ordering.mate_killers[255], NULL_MOVE);
+  EXPECT_EQ(engine->ordering.history[a.from][a.to], 16u);
+  EXPECT_EQ(engine->ordering.history_max, 16u);
   // With pondering on, a new search starts from clean tables.  (Entries a
   // short search cannot touch: a far ply, a1-h8 in the opening.)
-  engine->killers[202] = a;
-  engine->history[0][63] = engine->mate_history[0][63] = 64;
-  engine->history_max = engine->mate_history_max = 64;
-  Session::ponder = true;
-  engine->set_fixed_time(0);
+  engine->ordering.killers[202] = a;
+  engine->ordering.history[0][63] = engine->ordering.mate_history[0][63] = 64;
+  engine->ordering.history_max = engine->ordering.mate_history_max = 64;
+  engine->ponder_on = true;
+  engine->clock.set_fixed_time(0);
   Move_Vector pv;
   testing::internal::CaptureStdout();
   engine->compute_pv(b, 256, pv);
   testing::internal::GetCapturedStdout();
-  Session::ponder = false;
-  EXPECT_TRUE(engine->killers[200] == NULL_MOVE);
-  EXPECT_EQ(engine->history[0][63], 0u);
-  EXPECT_EQ(engine->mate_history[0][63], 0u);
-  EXPECT_EQ(engine->mate_history_max, 0u);
+  engine->ponder_on = false;
+  EXPECT_TRUE(engine->ordering.killers[200] == NULL_MOVE);
+  EXPECT_EQ(engine->ordering.history[0][63], 0u);
+  EXPECT_EQ(engine->ordering.mate_history[0][63], 0u);
+  EXPECT_EQ(engine->ordering.mate_history_max, 0u);
 }
 
 TEST_F(Search_Test, RootAlreadyRepeatedStillGetsAMove) {
   // Play went on after a threefold repetition (force mode): the search
   // still answers with a legal move.
   const Board b = fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-  for (int i = 0; i < 4; ++i) engine->rt_push(b);
+  for (int i = 0; i < 4; ++i) engine->rt.rt_push(b);
   Move_Vector pv;
   search_to(b, 4, pv);
   ASSERT_GT(pv.count, 0);
   EXPECT_TRUE(is_legal(b, pv.move[0]));
-  EXPECT_EQ(engine->rt_count(b), 4);
+  EXPECT_EQ(engine->rt.rt_count(b), 4);
 }
 
 // ---------------------------------------------------------------------------
@@ -865,9 +865,9 @@ TEST_F(Search_Test, PostLineFormats) {
       {2, 6, 4 - MATE, 5, 6, 2344, "  6 -100002     234        11   \n"},
   };
   for (const Case& c : cases) {
-    Session::output_mode = c.output_mode;
+    engine->output.form = Output_Form(c.output_mode);
     std::ostringstream os;
-    Search_Engine::write_post(os, b, c.depth, Score(c.score), none, c.nodes, c.qnodes, c.ms);
+    engine->output.write_post(os, b, c.depth, Score(c.score), none, c.nodes, c.qnodes, c.ms);
     EXPECT_EQ(os.str(), c.expected);
   }
 }
@@ -886,7 +886,7 @@ TEST_F(Search_Test, PostLineGoesToStandardOutput) {
       {2, "  5      35", "     28579   \n"},
   };
   for (const Case& c : cases) {
-    Session::output_mode = c.output_mode;
+    engine->output.form = Output_Form(c.output_mode);
     engine->iteration_start = now_ms();
     testing::internal::CaptureStdout();
     engine->print_post(b, 5, 35, Move_Vector());
@@ -908,7 +908,7 @@ TEST_F(Search_Test, PostLineShowsTheLineInNotation) {
   const Board b2 = after(b, "e2e4");
   pv.push(find_move(b2, "e7e5"));
   std::ostringstream os;
-  Search_Engine::write_post(os, b, 2, 0, pv, 1, 1, 0);
+  engine->output.write_post(os, b, 2, 0, pv, 1, 1, 0);
   const std::string expected = "   " + b.to_san(pv.move[0]) + " " + b2.to_san(pv.move[1]) + " \n";
   EXPECT_EQ(os.str().substr(os.str().size() - expected.size()), expected);
 }
@@ -923,14 +923,14 @@ TEST_F(Search_Test, HeaderAndStatistics) {
       {2, "Ply    Eval    Time     Nodes   Principal Variation\n"},
   };
   for (const Case& c : cases) {
-    Session::output_mode = c.output_mode;
+    engine->output.form = Output_Form(c.output_mode);
     testing::internal::CaptureStdout();
     engine->print_header(b);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), b.to_fen() + "\n" + c.header);
   }
   // Nothing searched yet: every ratio has a zero denominator.
   std::ostringstream os;
-  engine->write_stats(os);
+  engine->output.write_stats(os, engine->statistics());
   const std::string s = os.str();
   EXPECT_EQ(s.find("nan"), std::string::npos) << s;
   EXPECT_NE(s.find("\npv hist: ?% ?% ?% ?% ?% ?% ?% ?% ?% ?% \n"), std::string::npos) << s;
@@ -941,23 +941,23 @@ TEST_F(Search_Test, HeaderAndStatistics) {
   Move_Vector pv;
   search_to(b, 4, pv);
   std::ostringstream after_search;
-  engine->write_stats(after_search);
+  engine->output.write_stats(after_search, engine->statistics());
   EXPECT_NE(after_search.str().find("tt hit rate "), std::string::npos);
   EXPECT_EQ(after_search.str().find("tt hit rate ?"), std::string::npos) << after_search.str();
 }
 
 TEST_F(Search_Test, ResetRestoresTheConstructedState) {
   Move_Vector pv;
-  engine->rt_push(Board::startpos());
-  engine->set_level(40, 300000, 0);
+  engine->rt.rt_push(Board::startpos());
+  engine->clock.set_level(40, 300000, 0);
   search_to(Board::startpos(), 3, pv);
   engine->reset();
-  EXPECT_EQ(engine->mode, EXACT);
-  EXPECT_EQ(engine->fixed_depth, -1);
-  EXPECT_EQ(engine->moves_remaining, -1);
+  EXPECT_EQ(engine->clock.mode, EXACT);
+  EXPECT_EQ(engine->clock.fixed_depth, -1);
+  EXPECT_EQ(engine->clock.moves_remaining, -1);
   EXPECT_TRUE(engine->rt.empty());
   EXPECT_EQ(engine->tt_move(Board::startpos()), NULL_MOVE);
-  EXPECT_EQ(engine->history_max, 0u);
+  EXPECT_EQ(engine->ordering.history_max, 0u);
   for (uint64_t i = 0; i < engine->tt->size(); i += 4099) EXPECT_EQ(engine->tt_entry(i).key, 0u);
 }
 

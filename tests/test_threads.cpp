@@ -101,7 +101,7 @@ TEST(Transposition_Table, EmptySlotsAndResize) {
 struct Threads_Test : Engine_Fixture {
   uint64_t main_nodes() const {
     uint64_t n = 0;
-    for (uint64_t c : engine->nodes_by_depth) n += c;
+    for (uint64_t c : engine->stats.nodes_by_depth) n += c;
     return n;
   }
 };
@@ -155,7 +155,7 @@ TEST_F(Threads_Test, FourThreadsSearchToDepthAndStop) {
     ASSERT_GT(pv.count, 0) << c.fen;
     EXPECT_TRUE(is_legal_line(b, pv)) << c.fen;
     // The helpers searched and were all joined; their nodes are counted.
-    EXPECT_GT(engine->helper_nodes_total, 0u) << c.fen;
+    EXPECT_GT(engine->stats.helper_nodes_total, 0u) << c.fen;
     for (int i = 0; i < engine->threads->helper_count(); ++i) {
       const Search_Engine& h = engine->threads->helper(i);
       EXPECT_EQ(h.published_nodes.load(), h.finished_nodes);
@@ -220,7 +220,7 @@ TEST_F(Threads_Test, ManyShortTimedSearches) {
   Board b = Board::from_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                             false);
   for (int i = 0; i < 40; ++i) {
-    engine->set_fixed_time(i % 4 == 0 ? 0 : 5 * (i % 7));
+    engine->clock.set_fixed_time(i % 4 == 0 ? 0 : 5 * (i % 7));
     Move_Vector pv;
     testing::internal::CaptureStdout();
     const int64_t t0 = now_ms();
@@ -266,11 +266,11 @@ TEST_F(Threads_Test, StatisticsSumTheThreads) {
   ASSERT_TRUE(engine->set_thread_count(4));
   Move_Vector pv;
   search_to(Board::startpos(), 6, pv);
-  const uint64_t helpers = engine->helper_nodes_total;
+  const uint64_t helpers = engine->stats.helper_nodes_total;
   EXPECT_GT(helpers, 0u);
   // The statistics' speed counts every thread's nodes.
   uint64_t t = 0;
-  for (uint64_t c : engine->time_by_depth) t += c;
+  for (uint64_t c : engine->stats.time_by_depth) t += c;
   if (t > 0) {
     char expected[64];
     std::snprintf(expected, sizeof expected, "%.2f knps.",
