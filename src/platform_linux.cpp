@@ -32,6 +32,8 @@ void idle_sleep() {
 
 bool stdin_is_terminal() { return isatty(STDIN_FILENO); }
 
+bool stdin_is_console_window() { return false; }
+
 void advise_large_pages(void* p, size_t bytes) {
 #ifdef MADV_HUGEPAGE
   // The advice applies to whole pages: the part of the block they cover.

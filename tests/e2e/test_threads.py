@@ -25,9 +25,11 @@ def thread_counts(f, e):
     e.send("cores 4")
     f.equal(e.sync(), [], "cores 4: no reply")
     f.equal(threads_now(e), "threads: 4", "cores sets the count")
-    for bad in ("0", "65", "-2", "4x", "x", "99999999999"):
+    for bad, why in (("0", "is 1 to 64"), ("65", "is 1 to 64"), ("-2", "is 1 to 64"),
+                     ("4x", "is not a number"), ("x", "is not a number"),
+                     ("99999999999", "is 1 to 64")):
         e.send("cores " + bad)
-        f.equal(e.sync(), ["Error (the thread count is 1 to 64): cores " + bad],
+        f.equal(e.sync(), ["Error (the thread count %s): cores %s" % (why, bad)],
                 "cores %s is refused" % bad)
     e.send("cores")
     f.equal(e.sync(), ["Error (missing argument): cores"], "cores without a count")
@@ -105,7 +107,7 @@ def uci_with_four_threads(f, e):
            "setoption name Threads value four")
     got = ready()
     f.equal(len(got), 3, "three refused counts: %r" % got)
-    f.check(all(l.startswith("info string Threads must be") for l in got), "said so: %r" % got)
+    f.check(all(l.startswith("info string Error (Threads is ") for l in got), "said so: %r" % got)
     e.send("setoption name Threads value 4")
     f.equal(ready(), [], "Threads 4")
     got = search("position startpos moves e2e4", "go movetime 300")
