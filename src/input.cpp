@@ -9,7 +9,6 @@
 
 #include "platform.h"
 #include "session.h"
-#include "util.h"
 
 namespace Input {
 
@@ -31,18 +30,31 @@ Line_Queue* queue = nullptr;
 
 bool has_input(const Line_Queue& q) { return !q.lines.empty() || q.ended; }
 
-void read_lines(FILE* stream, Line_Queue* q) {
-  std::string line;
-  bool more = true;
-  while (more) {
-    more = read_line(stream, line);
+// Reads whatever the input holds at a time and queues the lines it
+// completes together, so that lines an interface sends at once are all
+// waiting before the first of them is executed (no idle step, and no
+// search, comes between them).  A last line without a line end counts.
+void read_lines(int fd, Line_Queue* q) {
+  std::string partial;
+  char buffer[4096];
+  for (;;) {
+    const long n = read_input(fd, buffer, sizeof buffer);
     std::lock_guard<std::mutex> lock(q->mutex);
-    if (more)
-      q->lines.push_back(line);
-    else
+    if (n <= 0) {
+      if (!partial.empty()) q->lines.push_back(partial);
       q->ended = true;
-    q->waiting.store(true, std::memory_order_release);
+    }
+    for (long i = 0; i < n; ++i) {
+      if (buffer[i] != '\n') {
+        partial += buffer[i];
+        continue;
+      }
+      q->lines.push_back(partial);
+      partial.clear();
+    }
+    q->waiting.store(has_input(*q), std::memory_order_release);
     q->arrived.notify_all();
+    if (q->ended) return;
   }
 }
 
@@ -51,7 +63,7 @@ void read_lines(FILE* stream, Line_Queue* q) {
 void start_reader(FILE* stream) {
   if (queue) return;
   queue = new Line_Queue;
-  std::thread(read_lines, stream, queue).detach();
+  std::thread(read_lines, fileno(stream), queue).detach();
 }
 
 bool waiting() {

@@ -18,8 +18,8 @@
 
 namespace Input {
 
-// Starts the reader thread on the stream, which nothing else reads from
-// then on.  Once per run; a second call does nothing.
+// Starts the reader thread on the stream's descriptor, which nothing else
+// reads from then on.  Once per run; a second call does nothing.
 void start_reader(FILE* stream);
 
 // Whether a line or the end of input waits: a read would not block.

@@ -10,6 +10,10 @@
 // asks src/input.h, which uses this only where no reader thread runs.
 bool input_available(int fd);
 
+// Reads what the descriptor holds, at most `size` bytes, waiting for at
+// least one: the count, 0 at the end of input, below 0 on an error.
+long read_input(int fd, char* buffer, size_t size);
+
 // Milliseconds from an arbitrary fixed origin.
 int64_t now_ms();
 

@@ -83,6 +83,11 @@ bool input_available(int fd) {
   return events > 1;
 }
 
+long read_input(int fd, char* buffer, size_t size) {
+  // In text mode: a CRLF line end arrives as LF.
+  return _read(fd, buffer, unsigned(size > 65536 ? 65536 : size));
+}
+
 int64_t now_ms() {
   static const int64_t frequency = [] {
     LARGE_INTEGER f;
