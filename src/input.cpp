@@ -9,6 +9,7 @@
 
 #include "platform.h"
 #include "session.h"
+#include "util.h"
 
 namespace Input {
 
