@@ -5,7 +5,8 @@
 # every build that this Wine can run (a 64-bit-only Wine runs the 64-bit
 # build; with wine32 installed the 32-bit build runs too):
 #   smoke_driver.py    the engine behind a real Windows pipe (pipe_relay.exe),
-#                      as under a graphical interface;
+#                      as under a graphical interface, and then behind an
+#                      ordinary (Unix) pipe, as under a Linux interface;
 #   console_driver.py  the engine in Wine's console, inside a tmux pane.
 #
 # usage: tests/windows/smoke.sh [BUILD_ROOT]
@@ -18,7 +19,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 build_root=${1:-$source_dir}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TREVLIN_JOBS:-$(nproc 2>/dev/null || echo 2)}  # TREVLIN_JOBS: fewer on a shared machine
 
 fail() {
   echo "windows smoke: $*" >&2
@@ -123,6 +124,9 @@ for dir in "$win64" "$win32"; do
   echo "windows smoke: running $name/trevlin.exe under Wine"
   engine=$(winepath -w "$dir/trevlin.exe" 2>/dev/null) || engine=$dir/trevlin.exe
   run_check "$name pipe test" python3 -B "$here/smoke_driver.py" wine "$dir/pipe_relay.exe" "$engine"
+  # The same checks with the ordinary pipe of this driver as the engine's
+  # input, as Linux interfaces run Windows engines under Wine.
+  run_check "$name ordinary pipe test" python3 -B "$here/smoke_driver.py" wine "$engine"
   run_check "$name console test" python3 -B "$here/console_driver.py" wine "$engine"
 done
 echo "windows: $passed passed, 0 failed"
