@@ -9,7 +9,9 @@
 #                      ordinary (Unix) pipe, as under a Linux interface;
 #   console_driver.py  the engine in Wine's console, inside a tmux pane.
 #
-# usage: tests/windows/smoke.sh [BUILD_ROOT]
+# usage: [TREVLIN_WINE32=required] tests/windows/smoke.sh [BUILD_ROOT]
+#   TREVLIN_WINE32=required: fail, rather than skip, when the 32-bit build
+#   cannot run (no wine32).
 #   BUILD_ROOT (default: the source tree) receives build-win32/ and build-win64/.
 # Needs: g++-mingw-w64-i686, g++-mingw-w64-x86-64, wine, wine64, tmux, cmake,
 # python3.
@@ -118,6 +120,8 @@ for dir in "$win64" "$win32"; do
   if ! grep -q 'usage: pipe_relay' <<<"$usage"; then
     # wine64 is required; 32-bit programs need wine32 besides.
     [ "$dir" = "$win32" ] || fail "Wine cannot run $name programs: $usage"
+    # CI installs wine32 and must not pass on a silent skip.
+    [ "${TREVLIN_WINE32:-}" != required ] || fail "Wine cannot run $name programs (wine32:i386 missing?)"
     echo "windows smoke: this Wine cannot run $name programs (no wine32): skipped"
     continue
   fi
