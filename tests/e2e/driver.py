@@ -71,7 +71,9 @@ class Engine:
     def send(self, *lines):
         """The lines in one write: up to the pipe's atomic size (4096 bytes)
         they reach the engine together, with no idle step between them."""
-        self.proc.stdin.write("".join(line + "\n" for line in lines).encode())
+        data = memoryview("".join(line + "\n" for line in lines).encode())
+        while data:  # an unbuffered write may take only part of it
+            data = data[self.proc.stdin.write(data):]
         self.proc.stdin.flush()
 
     def read_until(self, predicate, timeout=REPLY_TIMEOUT):

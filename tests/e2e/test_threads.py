@@ -119,8 +119,15 @@ def uci_with_four_threads(f, e):
     f.check(got[-1].startswith("bestmove "), "go movetime with four threads: %r" % got[-1])
     got = search("position startpos", "go nodes 20000")
     counts = [int(l.split(" nodes ")[1].split()[0]) for l in got if " nodes " in l]
-    # Every thread's nodes count; the helpers publish theirs in steps.
-    f.check(counts and max(counts) <= 20000 + 8 * 1024, "go nodes with four threads: %s" % counts)
+    # Every thread's nodes count.  Each helper stops at its share (a
+    # quarter), whenever it runs; the main thread stops when the sum it
+    # sees reaches the limit, and the helpers publish their counts in steps
+    # of about 1024 nodes, so on a loaded machine the main thread may see
+    # little of them and search up to the whole limit itself.  What no
+    # timing can exceed: the limit, the helpers' shares, a step per thread
+    # to see the limit and one more to see the stop.
+    f.check(counts and max(counts) <= 20000 + 3 * 5000 + 8 * 1024,
+            "go nodes with four threads: %s" % counts)
     e.send("position startpos", "go infinite")
     time.sleep(0.3)
     f.equal([l for l in ready() if l.startswith("bestmove")], [], "go infinite: no bestmove")
