@@ -73,8 +73,10 @@ case "$mode" in
   tsan)
     ensure_packages
     build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVLIN_TSAN=ON
-    # Any race report fails the run at once.
-    export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}"
+    # Any race report fails the run at once.  A refused allocation (the
+    # scenarios ask for tables too large to have) comes back as a null
+    # pointer, as it does in the release build.
+    export TSAN_OPTIONS="halt_on_error=1 exitcode=66 allocator_may_return_null=1 ${TSAN_OPTIONS:-}"
     TREVLIN_TEST_THREADS=4 build-tsan/tests/unit_tests \
       --gtest_filter='Search_Test.*:Threads_Test.*:Transposition_Table.*'
     python3 tests/e2e/test_threads.py build-tsan/trevlin tests/data
