@@ -6,7 +6,8 @@
 #   ./build.sh test    release build and AddressSanitizer + UndefinedBehavior-
 #                      Sanitizer build (build-sanitize/), the test suite in both
 #   ./build.sh tsan    ThreadSanitizer build (build-tsan/): the search and
-#                      thread tests with four search threads
+#                      thread tests with four search threads, and the
+#                      protocol scenarios beside the input reader thread
 #   ./build.sh windows the 32-bit Windows console program, cross-built with
 #                      MinGW-w64 (build-win32/trevlin.exe)
 #   ./build.sh package the Debian package trevlin_<version>_<arch>.deb, made
@@ -72,11 +73,17 @@ case "$mode" in
   tsan)
     ensure_packages
     build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVLIN_TSAN=ON
-    # Any race report fails the run at once.
-    export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}"
+    # Any race report fails the run at once.  A refused allocation (the
+    # scenarios ask for tables too large to have) comes back as a null
+    # pointer, as it does in the release build.
+    export TSAN_OPTIONS="halt_on_error=1 exitcode=66 allocator_may_return_null=1 ${TSAN_OPTIONS:-}"
     TREVLIN_TEST_THREADS=4 build-tsan/tests/unit_tests \
       --gtest_filter='Search_Test.*:Threads_Test.*:Transposition_Table.*'
     python3 tests/e2e/test_threads.py build-tsan/trevlin tests/data
+    # The input reader thread beside the search: the protocol and UCI
+    # scenarios, the end of input in every state among them.
+    python3 tests/e2e/test_protocol.py build-tsan/trevlin tests/data
+    python3 tests/e2e/test_uci.py build-tsan/trevlin tests/data
     ;;
   windows)
     ensure_packages g++-mingw-w64-i686

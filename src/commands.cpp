@@ -24,12 +24,12 @@
 
 namespace {
 
-// Clamps a 64-bit product back into the range of the time fields.
-int32_t clamp_to_int32(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return int32_t(v);
-}
+// The ranges of the numeric arguments.  A perft of depth 20 already runs
+// for years; a clock in centiseconds must fit the millisecond fields.
+const int64_t MAX_PERFT_DEPTH = 20;
+const int64_t MAX_SECONDS_PER_MOVE = 86400;
+const int64_t MAX_CLOCK_CS = INT32_MAX / 10;
+const int64_t MAX_MEMORY_MB = int64_t(1) << 20;
 
 // True when the command has at least `count` arguments; otherwise writes
 // the missing-argument error with the command word as typed.
@@ -116,7 +116,7 @@ bool handle_apply(const string_vector& tokens) {
 
 bool handle_perft(const string_vector& tokens) {
   if (!has_arguments(tokens, 1)) return true;
-  const int depth = to_int(tokens[1]);
+  const int depth = int(parse_number(tokens[1], 0, MAX_PERFT_DEPTH, "the depth"));
   for (int d = 1; d <= depth; ++d) {
     const int64_t t0 = now_ms();
     const uint64_t n = perft(Session::board, d);
@@ -129,7 +129,7 @@ bool handle_perft(const string_vector& tokens) {
 
 bool handle_div(const string_vector& tokens) {
   if (!has_arguments(tokens, 1)) return true;
-  divide(Session::board, to_int(tokens[1]));
+  divide(Session::board, int(parse_number(tokens[1], 0, MAX_PERFT_DEPTH, "the depth")));
   return true;
 }
 
@@ -258,28 +258,40 @@ bool handle_question(const string_vector&) { return true; }
 // ---- Time controls ----
 
 bool handle_level(const string_vector& tokens) {
-  if (!has_arguments(tokens, 3)) return true;
-  return Session::level(string_vector(tokens.begin() + 1, tokens.end()));
+  if (!Session::level(string_vector(tokens.begin() + 1, tokens.end()))) has_arguments(tokens, 3);
+  return true;
 }
 
 bool handle_st(const string_vector& tokens) {
   if (!has_arguments(tokens, 1)) return true;
-  Session::engine.clock.set_fixed_time(clamp_to_int32(int64_t(to_int(tokens[1])) * 1000));
+  const int64_t seconds = parse_number(tokens[1], 1, MAX_SECONDS_PER_MOVE, "the time per move");
+  Session::engine.clock.set_fixed_time(int32_t(seconds * 1000));
   return true;
 }
 
+// SD 0 lifts the depth limit.
 bool handle_sd(const string_vector& tokens) {
   if (!has_arguments(tokens, 1)) return true;
-  Session::engine.clock.set_fixed_depth(to_int(tokens[1]));
+  Session::engine.clock.set_fixed_depth(int32_t(parse_number(tokens[1], 0, MAX_PLY, "the depth")));
   return true;
+}
+
+// A clock reading in centiseconds.  An interface that does not claim flags
+// sends a clock that has run out as a negative time: no time left.
+int32_t clock_ms(const std::string& text) {
+  return int32_t(std::max<int64_t>(0, parse_number(text, -MAX_CLOCK_CS, MAX_CLOCK_CS, "the clock")) * 10);
 }
 
 bool handle_time(const string_vector& tokens) {
   if (!has_arguments(tokens, 1)) return true;
-  // A clock that has run out can be sent as a negative time: that is no
-  // time left, not an unset clock.
-  const int64_t ms = std::max<int64_t>(0, int64_t(to_int(tokens[1])) * 10);
-  Session::engine.clock.set_time_remaining(clamp_to_int32(ms));
+  Session::engine.clock.set_time_remaining(clock_ms(tokens[1]));
+  return true;
+}
+
+// The opponent's clock is not kept, but a reading that is none is refused.
+bool handle_otim(const string_vector& tokens) {
+  if (!has_arguments(tokens, 1)) return true;
+  clock_ms(tokens[1]);
   return true;
 }
 
@@ -301,7 +313,7 @@ bool handle_dtc(const string_vector&) {
 // ---- Search threads ----
 
 // Sets the number of search threads from the first argument (1 to
-// MAX_THREADS, digits only); anything else is refused and changes nothing.
+// MAX_THREADS); anything else is refused and changes nothing.
 // Without an argument (console only) it prints the count.
 bool set_threads(const string_vector& tokens, bool print_count) {
   if (tokens.size() < 2) {
@@ -311,16 +323,9 @@ bool set_threads(const string_vector& tokens, bool print_count) {
       has_arguments(tokens, 1);
     return true;
   }
-  const std::string& arg = tokens[1];
-  const int n = all_digits(arg) && arg.size() <= 3 ? to_int(arg) : 0;
-  if (n < 1 || n > MAX_THREADS) {
-    std::fprintf(Session::out, "Error (the thread count is 1 to %d): %s %s\n", MAX_THREADS,
-                 tokens[0].c_str(), arg.c_str());
-    return true;
-  }
+  const int n = int(parse_number(tokens[1], 1, MAX_THREADS, "the thread count"));
   if (!Session::engine.set_thread_count(n))
-    std::fprintf(Session::out, "Error (not enough memory for %d threads): %s %s\n", n,
-                 tokens[0].c_str(), arg.c_str());
+    throw "not enough memory for " + std::to_string(n) + " threads";
   return true;
 }
 
@@ -387,8 +392,8 @@ bool handle_dot(const string_vector&) {
 
 bool handle_memory(const string_vector& tokens) {
   if (!has_arguments(tokens, 1)) return true;
-  if (!all_digits(tokens[1]) || tokens[1].empty()) throw std::string("bad size");
-  if (!Session::set_memory(to_int(tokens[1]))) throw std::string("cannot allocate that much");
+  const int64_t megabytes = parse_number(tokens[1], 1, MAX_MEMORY_MB, "the size in megabytes");
+  if (!Session::set_memory(megabytes)) throw std::string("cannot allocate that much");
   return true;
 }
 
@@ -451,7 +456,7 @@ const Command_Row commands[COMMAND_COUNT] = {
     {Command::ICS, 3, "ICS", "", "", handle_ignored},
     {Command::NAME, 3, "NAME", "", "", handle_ignored},
     {Command::NOPOST, 3, "NOPOST", "", "", handle_ignored},
-    {Command::OTIM, 3, "OTIM", "", "Command ignored.", handle_ignored},
+    {Command::OTIM, 3, "OTIM", "", "Command ignored.", handle_otim},
     {Command::PAUSE, 3, "PAUSE", "", "", handle_ignored},
     {Command::PING, 3, "PING", "", "", handle_ping},
     {Command::POST, 3, "POST", "", "", handle_ignored},

@@ -6,8 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
-// Whether a read on the descriptor would not block.
+// Whether a read on the descriptor would not block.  The program itself
+// asks src/input.h, which uses this only where no reader thread runs.
 bool input_available(int fd);
+
+// Reads what the descriptor holds, at most `size` bytes, waiting for at
+// least one: the count, 0 at the end of input, below 0 on an error.
+long read_input(int fd, char* buffer, size_t size);
 
 // Milliseconds from an arbitrary fixed origin.
 int64_t now_ms();
@@ -17,6 +22,10 @@ void idle_sleep();
 
 // Whether standard input is a terminal (the start-up mode).
 bool stdin_is_terminal();
+
+// Whether standard input is a Windows console, whose own key tests the
+// program uses instead of a reader thread (src/input.h).  False elsewhere.
+bool stdin_is_console_window();
 
 // Asks for large memory pages behind a big table that is read at random
 // (fewer address-translation misses); a hint only, which may do nothing.

@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <sys/mman.h>
 #include <sys/select.h>
 #include <sys/time.h>
@@ -12,6 +13,13 @@ bool input_available(int fd) {
   timeval timeout = {0, 0};
   // An error counts as pending input, so that the next read reports it.
   return select(fd + 1, &set, nullptr, nullptr, &timeout) != 0;
+}
+
+long read_input(int fd, char* buffer, size_t size) {
+  for (;;) {
+    const ssize_t n = read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return long(n);
+  }
 }
 
 int64_t now_ms() {
@@ -31,6 +39,8 @@ void idle_sleep() {
 }
 
 bool stdin_is_terminal() { return isatty(STDIN_FILENO); }
+
+bool stdin_is_console_window() { return false; }
 
 void advise_large_pages(void* p, size_t bytes) {
 #ifdef MADV_HUGEPAGE

@@ -1,10 +1,14 @@
 // The Windows console layer: pending input, the millisecond clock and the
 // idle sleep.
 //
-// Before XBOARD the program behaves as a console program: a key in the
-// console's input buffer counts as pending input.  After XBOARD the standard
-// input is classified once, as a console or as a pipe (the usual case under a
-// graphical interface), and polled accordingly from then on.
+// A standard input that is not a console (a pipe, as under a graphical
+// interface, or a file) is read by the reader thread of src/input.h, so
+// it needs no test here: under Wine, for one, a Unix pipe handed to the
+// program cannot be asked how many bytes it holds.  A console keeps the key
+// tests below.  Before XBOARD the program behaves as a console program: a
+// key in the console's input buffer counts as pending input.  After XBOARD
+// the standard input is classified once, as a console or as a pipe, and
+// polled accordingly from then on.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -79,6 +83,11 @@ bool input_available(int fd) {
   return events > 1;
 }
 
+long read_input(int fd, char* buffer, size_t size) {
+  // In text mode: a CRLF line end arrives as LF.
+  return _read(fd, buffer, unsigned(size > 65536 ? 65536 : size));
+}
+
 int64_t now_ms() {
   static const int64_t frequency = [] {
     LARGE_INTEGER f;
@@ -94,6 +103,8 @@ int64_t now_ms() {
 }
 
 void idle_sleep() { Sleep(100); }
+
+bool stdin_is_console_window() { return is_console(input_handle(0)); }
 
 // Windows has no start-up mode test: the program always starts as a console
 // program and the XBOARD command makes it quiet.

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "eval.h"
+#include "input.h"
 #include "platform.h"
 #include "uci.h"
 #include "util.h"
@@ -68,6 +69,9 @@ void Session::print_prompt() {
 }
 
 void Session::main_loop() {
+  // A Windows console keeps its key tests; every other input is read by
+  // the reader thread.
+  if (!stdin_is_console_window()) Input::start_reader(in);
   if (quiet == 0) std::fprintf(out, "%s\n", banner().c_str());
   print_prompt();
   std::string line;
@@ -88,7 +92,7 @@ void Session::main_loop() {
     print_prompt();
     while (!line_waiting()) {
       work();
-      idle_sleep();
+      Input::idle_wait();
     }
   }
 }
@@ -99,10 +103,10 @@ bool Session::next_line(std::string& line) {
     pending.pop_front();
     return true;
   }
-  return read_line(in, line);
+  return Input::read(line);
 }
 
-bool Session::line_waiting() { return !pending.empty() || input_available(fileno(in)); }
+bool Session::line_waiting() { return !pending.empty() || Input::waiting(); }
 
 bool Session::execute(const std::string& line) {
   const string_vector tokens = tokenize(line);
@@ -229,24 +233,32 @@ void Session::work() {
 }
 
 bool Session::level(const string_vector& args) {
-  if (args.size() < 3) return true;
-  // Moves and base time are counts: leading digits, never below zero.
-  const int64_t moves = std::max(0, to_int(args[0]));
-  const std::string& t = args[1];
-  int64_t minutes = 0, seconds = 0;
-  const size_t colon = t.find(':');
-  if (colon == std::string::npos) {
-    minutes = to_int(t);
-  } else {
-    minutes = colon == 0 ? 0 : to_int(t.substr(0, colon));
-    seconds = to_int(t.substr(colon + 1));
+  // Every argument given is checked before anything changes, so that the
+  // error names the first wrong one even when others are missing.
+  int64_t moves = 0, minutes = 0, seconds = 0, inc = 0;
+  if (args.size() > 0) moves = parse_number(args[0], 0, LEVEL_MAX_MOVES, "the move count");
+  if (args.size() > 1) {
+    // Minutes, minutes:seconds or :seconds.
+    const std::string& t = args[1];
+    const size_t colon = t.find(':');
+    const std::string whole = t.substr(0, colon);
+    if (colon != 0) minutes = parse_number(whole, 0, LEVEL_MAX_MINUTES, "the base time");
+    if (colon != std::string::npos) {
+      if (colon + 1 == t.size()) throw std::string("the base time has no seconds");
+      seconds = parse_number(t.substr(colon + 1), 0, 59, "the seconds of the base time");
+    }
   }
-  minutes = std::max<int64_t>(minutes, 0);
-  seconds = std::max<int64_t>(seconds, 0);
-  int64_t time_ms = (minutes * 60 + seconds) * 1000;
-  if (time_ms > INT32_MAX) time_ms = INT32_MAX;
-  const int32_t inc = to_int(args[2]);
-  engine.clock.set_level(int32_t(moves), int32_t(time_ms), inc);
+  if (args.size() > 2) {
+    // Whole seconds; a decimal fraction (0.5) is accepted and dropped.
+    const std::string& i = args[2];
+    const size_t point = i.find('.');
+    if (point != std::string::npos &&
+        (point == 0 || point + 1 == i.size() || !all_digits(i.substr(point + 1))))
+      throw std::string("the increment is not a number");
+    inc = parse_number(i.substr(0, point), 0, LEVEL_MAX_INCREMENT, "the increment");
+  }
+  if (args.size() < 3) return false;
+  engine.clock.set_level(int32_t(moves), int32_t((minutes * 60 + seconds) * 1000), int32_t(inc));
   return true;
 }
 
@@ -275,9 +287,9 @@ const int64_t MIN_TT_BYTES = MEGABYTE;
 // While analysing: a status request is answered at once, the search goes
 // on; any other line waits for the main loop and ends the search.
 bool analysis_input() {
-  while (input_available(fileno(Session::in))) {
+  while (Input::waiting()) {
     std::string line;
-    if (!read_line(Session::in, line)) return true;  // end of input
+    if (!Input::read(line)) return true;  // end of input
     const string_vector tokens = tokenize(line);
     if (!tokens.empty() && tokens[0] == ".") {
       Session::print_analysis_status(true);

@@ -17,6 +17,12 @@
 extern const char* const ENGINE_NAME;
 extern const char* const ENGINE_VERSION;
 
+// The ranges of the LEVEL arguments: moves per control, minutes of base
+// time (a week), increment in seconds (an hour).
+const int64_t LEVEL_MAX_MOVES = 10000;
+const int64_t LEVEL_MAX_MINUTES = 10080;
+const int64_t LEVEL_MAX_INCREMENT = 3600;
+
 enum Status { GAME_IN_PROGRESS = 0, GAME_WIN_WHITE = 1, GAME_WIN_BLACK = 2, GAME_DRAW = 3 };
 
 class Session {
@@ -58,6 +64,9 @@ class Session {
   static Status game_status(const Board& b);
   static void handle_end_of_game(Status s);
   static Move find_move();
+  // LEVEL <moves> <time> <increment>: checks every argument given (a wrong
+  // one throws its reason and changes nothing); false, with nothing set,
+  // when fewer than three are given.
   static bool level(const string_vector& args);
 
   // The next command line: a pending one first, then standard input.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "input.h"
 #include "platform.h"
 #include "search.h"
 #include "session.h"
@@ -113,6 +114,6 @@ void Search_Engine::check_for_interrupt() {
 
 bool Search_Engine::input_interrupts() {
   if (input_hook) return input_hook();
-  return Session::search_polls_input && input_available(fileno(stdin));
+  return Session::search_polls_input && Input::waiting();
 }
 

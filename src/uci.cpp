@@ -3,11 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "input.h"
 #include "platform.h"
 #include "search.h"
 #include "session.h"
@@ -36,7 +35,6 @@ bool ponder_option = false;
 bool quit_requested = false;
 bool stop_requested = false;
 bool pondering = false;      // a go ponder that has had no ponderhit yet
-bool searching_without_end = false;  // go infinite, or go ponder before ponderhit
 bool input_ended = false;
 Allotment after_hit = {-1, -1};  // the time of a ponder search after ponderhit
 
@@ -58,15 +56,9 @@ std::string lower(std::string s) {
   return s;
 }
 
-// A whole decimal number, optionally signed; false for anything else.
-bool parse_number(const std::string& text, int64_t& value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0') return false;
-  value = v;
-  return true;
+// A refused command or argument: one line, "Error (<reason>): <the line>".
+void refuse(const std::string& reason, const string_vector& t) {
+  info_string("Error (" + reason + "): " + join(t, 0, t.size()));
 }
 
 void print_options() {
@@ -103,33 +95,29 @@ void handle_setoption(const string_vector& t) {
   }
   const std::string name = lower(join(t, name_at + 1, value_at));
   const std::string value = join(t, value_at + 1, t.size());
-  int64_t n = 0;
-  if (name == "hash") {
-    if (!parse_number(value, n) || n < 1 || n > MAX_HASH_MB) {
-      info_string("Hash must be a number of megabytes from 1 to " + std::to_string(MAX_HASH_MB));
-    } else if (!Session::set_memory(n)) {
-      info_string("cannot allocate " + value + " MB; the tables stay as they were");
+  try {
+    if (name == "hash") {
+      const int64_t n = parse_number(value, 1, MAX_HASH_MB, "Hash");
+      if (!Session::set_memory(n))
+        info_string("cannot allocate " + value + " MB; the tables stay as they were");
+    } else if (name == "clear hash") {
+      Session::engine.tt_clear();
+    } else if (name == "ponder") {
+      if (lower(value) == "true" || value == "1") ponder_option = true;
+      else if (lower(value) == "false" || value == "0") ponder_option = false;
+      else throw std::string("Ponder is true or false");
+    } else if (name == "move overhead") {
+      move_overhead = parse_number(value, 0, MAX_MOVE_OVERHEAD, "Move Overhead");
+    } else if (name == "threads") {
+      const int64_t n = parse_number(value, 1, MAX_THREADS, "Threads");
+      if (!Session::engine.set_thread_count(int(n)))
+        info_string("not enough memory for " + value + " threads; the count stays " +
+                    std::to_string(Session::engine.thread_count()));
+    } else {
+      info_string("unknown option: " + join(t, name_at + 1, value_at));
     }
-  } else if (name == "clear hash") {
-    Session::engine.tt_clear();
-  } else if (name == "ponder") {
-    if (lower(value) == "true" || value == "1") ponder_option = true;
-    else if (lower(value) == "false" || value == "0") ponder_option = false;
-    else info_string("Ponder must be true or false");
-  } else if (name == "move overhead") {
-    if (!parse_number(value, n) || n < 0 || n > MAX_MOVE_OVERHEAD)
-      info_string("Move Overhead must be a number of milliseconds from 0 to " +
-                  std::to_string(MAX_MOVE_OVERHEAD));
-    else
-      move_overhead = n;
-  } else if (name == "threads") {
-    if (!parse_number(value, n) || n < 1 || n > MAX_THREADS)
-      info_string("Threads must be a number from 1 to " + std::to_string(MAX_THREADS));
-    else if (!Session::engine.set_thread_count(int(n)))
-      info_string("not enough memory for " + value + " threads; the count stays " +
-                  std::to_string(Session::engine.thread_count()));
-  } else {
-    info_string("unknown option: " + join(t, name_at + 1, value_at));
+  } catch (const std::string& reason) {
+    refuse(reason, t);
   }
 }
 
@@ -185,14 +173,14 @@ void handle_position(const string_vector& t) {
 // Called by the search at its periodic checks: answers what must be
 // answered at once and keeps the rest for after the search.
 bool poll_input() {
-  // Once the input has ended the search runs to its limits; one that only
-  // a command could end stops.
-  if (input_ended) return searching_without_end;
-  while (input_available(fileno(Session::in))) {
+  // The end of input ends every search, as quit does: nobody waits for
+  // more than the move found so far.
+  if (input_ended) return true;
+  while (Input::waiting()) {
     std::string line;
-    if (!read_line(Session::in, line)) {
+    if (!Input::read(line)) {
       input_ended = true;
-      return searching_without_end;
+      return true;
     }
     const string_vector t = tokenize(line);
     if (t.empty()) continue;
@@ -208,7 +196,6 @@ bool poll_input() {
       if (pondering) {
         // The clock runs from now on: the normal time of the move.
         pondering = false;
-        searching_without_end = false;
         Search_Engine& e = Session::engine;
         const int64_t now = now_ms();
         if (after_hit.soft >= 0) e.limits.soft_ms = now - e.clock.search_start + after_hit.soft;
@@ -227,7 +214,7 @@ void wait_for_release(bool infinite) {
   std::string line;
   while (!quit_requested && !stop_requested && (infinite || pondering)) {
     // Straight from the input: the kept lines wait for the main loop.
-    if (input_ended || !read_line(Session::in, line)) {
+    if (input_ended || !Input::read(line)) {
       input_ended = true;
       return;
     }
@@ -244,7 +231,11 @@ void wait_for_release(bool infinite) {
 // go perft N: every legal move with its count, then the sum; no bestmove.
 void handle_perft(const string_vector& t) {
   int64_t depth = 0;
-  if (t.size() != 3 || !parse_number(t[2], depth) || depth < 1 || depth > MAX_PERFT_DEPTH) {
+  try {
+    if (t.size() == 3) depth = parse_number(t[2], 1, MAX_PERFT_DEPTH, "the depth");
+  } catch (const std::string&) {
+  }
+  if (depth == 0) {
     info_string("go perft needs a depth from 1 to " + std::to_string(MAX_PERFT_DEPTH));
     return;
   }
@@ -262,6 +253,16 @@ void handle_d() {
   say(Session::board.picture());
   say("Fen: " + Session::board.to_fen());
 }
+
+// The numeric fields of go and their ranges (times in milliseconds).
+struct Go_Field {
+  const char* name;
+  int64_t lo, hi;
+};
+const Go_Field GO_FIELDS[] = {
+    {"wtime", INT32_MIN, INT32_MAX}, {"btime", INT32_MIN, INT32_MAX}, {"winc", 0, INT32_MAX},
+    {"binc", 0, INT32_MAX},          {"movestogo", 0, 10000},        {"movetime", 0, INT32_MAX},
+    {"depth", 1, MAX_PLY},           {"nodes", 1, INT64_MAX},        {"mate", 1, MAX_PLY}};
 
 void handle_go(const string_vector& t) {
   if (t.size() >= 2 && t[1] == "perft") {
@@ -290,23 +291,33 @@ void handle_go(const string_vector& t) {
       }
       continue;
     }
-    int64_t v = 0;
-    const bool numeric = i + 1 < t.size() && parse_number(t[i + 1], v);
-    if (!numeric) {
+    // A field with a number.  A refused one is reported and left out: the
+    // search runs all the same, since the interface waits for its move.
+    const Go_Field* field = nullptr;
+    for (const Go_Field& g : GO_FIELDS)
+      if (k == g.name) field = &g;
+    if (!field) {
       info_string("go: ignored " + k);
       continue;
     }
-    ++i;
+    int64_t v = 0;
+    try {
+      if (i + 1 >= t.size()) throw std::string(k + " has no value");
+      v = parse_number(t[++i], field->lo, field->hi, k);
+    } catch (const std::string& reason) {
+      refuse(reason, t);
+      continue;
+    }
+    // A clock that has run out may be sent below zero: no time left.
     if (k == "wtime") time[WHITE] = std::max<int64_t>(v, 0);
     else if (k == "btime") time[BLACK] = std::max<int64_t>(v, 0);
-    else if (k == "winc") inc[WHITE] = std::max<int64_t>(v, 0);
-    else if (k == "binc") inc[BLACK] = std::max<int64_t>(v, 0);
-    else if (k == "movestogo") moves_to_go = std::max<int64_t>(v, 0);
-    else if (k == "movetime") movetime = std::max<int64_t>(v, 0);
-    else if (k == "depth") limits.depth = int(std::min<int64_t>(std::max<int64_t>(v, 1), MAX_PLY));
-    else if (k == "nodes") limits.nodes = uint64_t(std::max<int64_t>(v, 1));
-    else if (k == "mate") limits.mate = int(std::min<int64_t>(std::max<int64_t>(v, 1), MAX_PLY));
-    else info_string("go: ignored " + k);
+    else if (k == "winc") inc[WHITE] = v;
+    else if (k == "binc") inc[BLACK] = v;
+    else if (k == "movestogo") moves_to_go = v;
+    else if (k == "movetime") movetime = v;
+    else if (k == "depth") limits.depth = int(v);
+    else if (k == "nodes") limits.nodes = uint64_t(v);
+    else if (k == "mate") limits.mate = int(v);
   }
 
   Allotment a = {-1, -1};
@@ -318,7 +329,6 @@ void handle_go(const string_vector& t) {
   }
   stop_requested = false;
   pondering = ponder;
-  searching_without_end = infinite || ponder;
   if (infinite || ponder) {
     after_hit = infinite ? Allotment{-1, -1} : a;
   } else {

@@ -1,6 +1,8 @@
 #include "util.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 
 string_vector tokenize(const std::string& text) {
   string_vector result;
@@ -43,4 +45,16 @@ bool all_digits(const std::string& s) {
   for (char ch : s)
     if (!std::isdigit(static_cast<unsigned char>(ch))) return false;
   return true;
+}
+
+int64_t parse_number(const std::string& text, int64_t lo, int64_t hi, const std::string& what) {
+  // strtoll alone would take leading blanks, a "0x" or trailing text.
+  const size_t digits_at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (text.size() == digits_at || !all_digits(text.substr(digits_at)))
+    throw what + " is not a number";
+  errno = 0;
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno == ERANGE || value < lo || value > hi)
+    throw what + " is " + std::to_string(lo) + " to " + std::to_string(hi);
+  return value;
 }

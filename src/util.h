@@ -2,6 +2,7 @@
 #ifndef TREVLIN_UTIL_H
 #define TREVLIN_UTIL_H
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -18,5 +19,11 @@ std::string to_upper(std::string s);
 
 // Whether every character is a decimal digit (true for the empty text).
 bool all_digits(const std::string& s);
+
+// The number a command argument gives: a whole decimal number with an
+// optional sign, from lo to hi.  Anything else throws the reason as text,
+// "<what> is not a number" or "<what> is <lo> to <hi>", which the command
+// interpreter reports as "Error (<reason>): <line>".
+int64_t parse_number(const std::string& text, int64_t lo, int64_t hi, const std::string& what);
 
 #endif

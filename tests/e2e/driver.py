@@ -69,8 +69,11 @@ class Engine:
             self.errors.append(raw.decode(errors="replace").rstrip("\n"))
 
     def send(self, *lines):
-        for line in lines:
-            self.proc.stdin.write((line + "\n").encode())
+        """The lines in one write: up to the pipe's atomic size (4096 bytes)
+        they reach the engine together, with no idle step between them."""
+        data = memoryview("".join(line + "\n" for line in lines).encode())
+        while data:  # an unbuffered write may take only part of it
+            data = data[self.proc.stdin.write(data):]
         self.proc.stdin.flush()
 
     def read_until(self, predicate, timeout=REPLY_TIMEOUT):
@@ -104,6 +107,27 @@ class Engine:
         """Lets several idle steps pass, then returns what was written."""
         time.sleep(seconds)
         return self.sync()
+
+    def end_input(self, timeout=REPLY_TIMEOUT):
+        """Closes the engine's input without a quit; returns the exit status
+        and every line written since the last read (the engine is killed if
+        it outlives the timeout, and the status says so)."""
+        try:
+            self.proc.stdin.close()
+        except BrokenPipeError:
+            pass
+        try:
+            rc = self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            rc = "still running %gs after the end of input" % timeout
+        got = []
+        while True:
+            line = self.lines.get(timeout=REPLY_TIMEOUT)
+            if line is None:
+                return rc, got
+            got.append(line)
 
     def close(self):
         """Sends quit; returns the exit status."""
@@ -144,7 +168,7 @@ def run_scenarios(binary, scenarios, workers=4, closes_itself=()):
             scenario(f, e)
         except AssertionError as err:
             f.check(False, "%s: %s" % (scenario.__name__, err))
-        if scenario not in closes_itself:
+        if scenario not in closes_itself and e.proc.stdin and not e.proc.stdin.closed:
             f.equal(e.close(), 0, scenario.__name__ + ": exit status")
         f.equal(sanitizer_reports(e.errors), [], scenario.__name__ + ": sanitizer reports")
 

@@ -81,6 +81,62 @@ BAD_MOVES = [
     "",        # (given as a quoted empty word: no argument at all)
 ]
 
+# Numeric arguments the commands refuse, with the reason given.
+BAD_NUMBERS = [
+    ("level abc", "the move count is not a number"),
+    ("level 40 foo bar", "the base time is not a number"),
+    ("level 40 x", "the base time is not a number"),
+    ("level -5 -3 -2", "the move count is 0 to 10000"),
+    ("level 10001 5 0", "the move count is 0 to 10000"),
+    ("level 40x 5 0", "the move count is not a number"),
+    ("level 40 -3 0", "the base time is 0 to 10080"),
+    ("level 0 10081 0", "the base time is 0 to 10080"),
+    ("level 0 5m 0", "the base time is not a number"),
+    ("level 0 2:75 0", "the seconds of the base time is 0 to 59"),
+    ("level 0 :x 0", "the seconds of the base time is not a number"),
+    ("level 0 5: 0", "the base time has no seconds"),
+    ("level 0 1:2:3 0", "the seconds of the base time is not a number"),
+    ("level 40 5 -2", "the increment is 0 to 3600"),
+    ("level 40 5 3601", "the increment is 0 to 3600"),
+    ("level 40 5 x", "the increment is not a number"),
+    ("level 40 5 .5", "the increment is not a number"),
+    ("level 40 5 1.", "the increment is not a number"),
+    ("level 40 5 1.x", "the increment is not a number"),
+    ("sd -3", "the depth is 0 to 256"),
+    ("sd 257", "the depth is 0 to 256"),
+    ("sd abc", "the depth is not a number"),
+    ("sd 3abc", "the depth is not a number"),
+    ("sd 1.5", "the depth is not a number"),
+    ("sd +", "the depth is not a number"),
+    ("sd 99999999999999999999", "the depth is 0 to 256"),
+    ("st -1", "the time per move is 1 to 86400"),
+    ("st 0", "the time per move is 1 to 86400"),
+    ("st 86401", "the time per move is 1 to 86400"),
+    ("st 3abc", "the time per move is not a number"),
+    ("st 0x10", "the time per move is not a number"),
+    ("time abc", "the clock is not a number"),
+    ("time 5e3", "the clock is not a number"),
+    ("time 214748365", "the clock is -214748364 to 214748364"),
+    ("time -214748365", "the clock is -214748364 to 214748364"),
+    ("otim abc", "the clock is not a number"),
+    ("otim 1.5", "the clock is not a number"),
+    ("memory 0", "the size in megabytes is 1 to 1048576"),
+    ("memory -5", "the size in megabytes is 1 to 1048576"),
+    ("memory 1048577", "the size in megabytes is 1 to 1048576"),
+    ("memory lots", "the size in megabytes is not a number"),
+    ("memory 64MB", "the size in megabytes is not a number"),
+    ("cores 0", "the thread count is 1 to 64"),
+    ("cores 65", "the thread count is 1 to 64"),
+    ("cores four", "the thread count is not a number"),
+    ("threads 0", "the thread count is 1 to 64"),
+    ("threads 2x", "the thread count is not a number"),
+    ("perft abc", "the depth is not a number"),
+    ("perft -2", "the depth is 0 to 20"),
+    ("perft 21", "the depth is 0 to 20"),
+    ("div x", "the depth is not a number"),
+    ("div -1", "the depth is 0 to 20"),
+]
+
 CASES = [
     ("help lists the user commands only", ["help"], HELP),
     ("command words in any case", ["HeLp"], HELP),
@@ -99,7 +155,7 @@ CASES = [
     ("a long line stays one command", ["ping " + "x" * 10000, "fen"],
      ["pong " + "x" * 10000, START]),
     ("carriage return line ends", ["fen\r", "ping 3\r"], [START, "pong 3"]),
-    ("perft", ["perft 3", "perft 0", "perft abc", "perft -2"], None),
+    ("perft", ["perft 3", "perft 0"], None),
     ("eval of the start position", ["eval"], ["0"]),
     ("usermove and move make moves", ["usermove e2e4", "fen", "move e7e5", "fen"],
      [AFTER_E4, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"]),
@@ -164,14 +220,25 @@ CASES = [
      dtc("CONVENTIONAL", 0, 30000, 0, -1, -1, 30000, -1)),
     ("level with a fractional increment", ["level 0 0:05 0.1", "dtc"],
      dtc("CONVENTIONAL", 0, 5000, 0, -1, -1, 5000, -1)),
-    ("level reads the leading digits of its moves", ["level 40x 5 0", "dtc"],
-     dtc("CONVENTIONAL", 40, 300000, 0, -1, -1, 300000, 40)),
+    ("level at the ends of its ranges", ["level 10000 10080 3600", "dtc", "level 0 0:59 0", "dtc"],
+     dtc("ICS", 10000, 604800000, 3600, -1, -1, 604800000, 10000) +
+     dtc("CONVENTIONAL", 0, 59000, 0, -1, -1, 59000, 10000)),
+    ("signed numbers, sd 0 lifts the depth limit",
+     ["sd +7", "st +2", "time +100", "dtc", "sd 0", "st 86400", "dtc"],
+     dtc("EXACT", fixed_time=2000, fixed_depth=7, time_remaining=1000) +
+     dtc("EXACT", fixed_time=86400000, fixed_depth=0)),
+    ("a clock that has run out, and the opponent's", ["time 100", "time -214748364", "otim -20",
+                                                      "otim 0", "otim 214748364", "dtc"],
+     dtc("EXACT", time_remaining=0)),
     ("st after level keeps the depth limit", ["sd 7", "level 40 5 0", "st 5", "dtc"],
      dtc("EXACT", fixed_time=5000, fixed_depth=7)),
     ("time is in centiseconds", ["time 6000", "dtc"], dtc("EXACT", time_remaining=60000)),
     ("a negative time is an empty clock", ["time -50", "dtc"], dtc("EXACT", time_remaining=0)),
-    ("numbers read by their leading digits", ["st 3abc", "sd x", "dtc"],
-     dtc("EXACT", fixed_time=3000, fixed_depth=0)),
+    ("every refused number changes nothing",
+     ["level 40 5 0", "sd 7", "time 6000", "threads 3"] + [line for line, _ in BAD_NUMBERS] +
+     ["dtc", "threads"],
+     ["Error (%s): %s" % (why, line) for line, why in BAD_NUMBERS] +
+     dtc("CONVENTIONAL", 40, 300000, 0, -1, 7, 60000, 40) + ["threads: 3"]),
     ("new resets the time control", ["level 40 5 0", "sd 4", "new", "dtc"], dtc("EXACT")),
     ("ignored protocol commands are silent",
      ["accepted setboard", "rejected san", "name Some Body", "rating 2000 1500",
@@ -196,15 +263,15 @@ def main():
             f.equal(out.splitlines(), expected, name)
 
     # perft: one line per depth with the count in nine columns and the time.
-    out, _, _ = run_batch(binary, ["perft 3", "perft 0", "perft abc", "perft -2"])
+    out, _, _ = run_batch(binary, ["perft 3", "perft 0"])
     lines = out.splitlines()
-    f.equal(len(lines), 3, "perft 3 prints three lines, the others none")
+    f.equal(len(lines), 3, "perft 3 prints three lines, perft 0 none")
     for depth, count, line in zip((1, 2, 3), (20, 400, 8902), lines):
         f.check(line.startswith("perft (%d) = %9d, " % (depth, count)) and
                 line.endswith(" seconds"), "perft line %r" % line)
 
     # div: the moves and their counts on standard error; nothing for depth 0.
-    out, err, _ = run_batch(binary, ["div 2", "div 0", "div -1"])
+    out, err, _ = run_batch(binary, ["div 2", "div 0"])
     rows = err.splitlines()
     f.equal(out, "", "div writes nothing on standard output")
     f.equal(len(rows), 20, "div 2 prints the 20 moves of the start position")

@@ -4,6 +4,7 @@ results, time booking, and a line arriving while the engine thinks.
 Each scenario runs its own engine; ping/pong marks where a reply must have
 come.  Waits for a reply are bounded generously and never measure speed."""
 import os
+import re
 import sys
 import time
 
@@ -26,6 +27,14 @@ GREETING = ["tellicsnoalias set 1 Trevlin the Chess Engine! v1.0",
 FIFTY = "7k/8/8/8/8/8/8/K5R1 w - - 99 80"
 # White mates with Ra8; Black's pawns box in its king.
 MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"
+
+
+# A thinking line of a search under way: ply, score, time, nodes.
+THINKING = re.compile(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+\s")
+
+
+def thinking(line):
+    return THINKING.match(line) is not None
 
 
 def fen_of(e):
@@ -127,13 +136,13 @@ def illegal_user_moves(f, e):
 
 def interrupted_search(f, e):
     # A long fixed time per move: the ping ends the search, the engine plays
-    # the move it has, then answers the ping.
-    # No ping right after the move: on a loaded machine it could reach the
-    # engine after its search began and end it before the one under test.
+    # the move it has, then answers the ping.  The ping goes out once the
+    # search has printed its first thinking line: sent earlier, it could be
+    # read before the search began and leave that search to its 600 s.
     e.send("xboard", "new", "st 600")
     e.sync()
     e.send("usermove e2e4")
-    time.sleep(0.5)
+    e.read_until(thinking)
     e.send("ping 42")
     got = e.read_until(lambda l: l == "pong 42", timeout=60)
     moves = [i for i, l in enumerate(got) if l.startswith("move ")]
@@ -141,7 +150,7 @@ def interrupted_search(f, e):
             "a pending line ends the search: one move line before the pong, got %r" % got)
     # "?" asks for the move at once in the same way.
     e.send("usermove g1f3")
-    time.sleep(0.5)
+    e.read_until(thinking)
     e.send("?")
     got = e.read_until(lambda l: l.startswith("move ") or l.startswith("Illegal"), timeout=60)
     f.check(got[-1].startswith("move "), "? ends the search: %r" % got[-1:])
@@ -237,12 +246,45 @@ def ponder_then_user_move(f, e):
     f.check(got[-1].startswith("move "), "and after easy: %r" % got[-1:])
 
 
+# The end of the input ends the program whatever it is doing, with one or
+# with four threads: idle, thinking on its move (in XBoard mode and in the
+# console's engine mode), pondering, analysing.  Each set-up is given with
+# the line whose output shows that the state has been reached.
+END_OF_INPUT_STATES = [
+    ("idle", ["new", "force"], None),
+    ("thinking, XBoard", ["xboard", "new", "st 600", "usermove e2e4"], thinking),
+    ("thinking, console", ["new", "level 0 100 0", "time 360000", "go"],
+     lambda l: re.match(r"^\s*\d+\s+-?\d+\s+\d+\.\d\d\s+\d+\s", l) is not None),
+    ("pondering", ["xboard", "hard", "new", "st 1", "usermove e2e4"],
+     lambda l: l.startswith("move ")),
+    ("analysing", ["xboard", "new", "force", "analyze"], thinking),
+]
+
+
+def end_of_input_scenarios():
+    scenarios = []
+    for cores in (1, 4):
+        for name, lines, reached in END_OF_INPUT_STATES:
+            for wait in ((False, True) if reached else (False,)):
+                def scenario(f, e, cores=cores, lines=lines, reached=reached, wait=wait):
+                    e.send("cores %d" % cores, *lines)
+                    if wait:
+                        e.read_until(reached)
+                    rc, _ = e.end_input()
+                    f.equal(rc, 0, "exit status")
+                scenario.__name__ = "end of input, %s, %d thread(s)%s" % (
+                    name, cores, ", once under way" if wait else "")
+                scenarios.append(scenario)
+    return scenarios
+
+
 SCENARIOS = [handshake, engine_replies_once, force_gives_no_reply, go_and_playother,
              white_and_black_hand_over_the_move, apply_stops_the_engine, fifty_move_result,
              game_goes_on_after_a_draw, clock_above_hundred_plays_on, user_mates,
              fifty_move_beats_mate, illegal_user_moves, interrupted_search, time_booking,
              level_without_a_clock,
-             moves_remaining_wraps, ponder_after_setboard, ponder_then_user_move]
+             moves_remaining_wraps, ponder_after_setboard, ponder_then_user_move
+             ] + end_of_input_scenarios()
 
 
 def main():

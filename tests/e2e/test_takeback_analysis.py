@@ -152,13 +152,14 @@ def console_keeps_mate_text(f, e):
 
 def memory_and_cores(f, e):
     xboard(e)
-    e.send("memory 64", "cores 4", "memory 0")
+    e.send("memory 64", "cores 4", "memory 1")
     f.equal(e.sync(), [], "memory and cores: no output")
-    e.send("memory 1000000000")
-    f.equal(e.sync(), ["Error (cannot allocate that much): memory 1000000000"],
+    e.send("memory 1048576")
+    f.equal(e.sync(), ["Error (cannot allocate that much): memory 1048576"],
             "memory too large")
     e.send("memory lots")
-    f.equal(e.sync(), ["Error (bad size): memory lots"], "memory not a number")
+    f.equal(e.sync(), ["Error (the size in megabytes is not a number): memory lots"],
+            "memory not a number")
     e.send("new", "memory 8", "sd 3", "usermove e2e4")
     got = e.read_until(lambda l: l.startswith("move "))
     f.equal(len(moves_in(got)), 1, "the engine plays with the resized table")

@@ -123,7 +123,9 @@ def limits(f, e):
     # A clock of 50 ms, no increment: a move, on time.
     t0 = time.monotonic()
     got = search(e, "position startpos moves e2e4", "go wtime 60000 btime 50 movestogo 1")
-    f.check(time.monotonic() - t0 < 1, "a move within a 50 ms clock")
+    # (How close to the clock it comes is for bench/uci_stop to measure; a
+    # loaded machine may hold the engine back a while.)
+    f.check(time.monotonic() - t0 < 5, "a move on a 50 ms clock")
     f.check(got[-1].startswith("bestmove "), "a move on a nearly empty clock")
     # Black to move: the mover's view of the score (White mates next).
     got = search(e, "position fen k7/8/1K6/8/8/8/8/7R b - - 0 1", "go depth 4")
@@ -172,6 +174,90 @@ def bad_input(f, e):
     e.send("position", "position sideways", "go depth x", "stop", "ponderhit")
     got = e.read_until(is_best)
     f.check(sum(1 for l in got if l.startswith("info string")) >= 3, "bad forms: info strings")
+
+
+# go fields and option values that are refused: the line, and the reason of
+# its one "info string Error (<reason>): <line>".
+BAD_GO_FIELDS = [
+    ("go nodes 5000 depth abc", "depth is not a number"),
+    ("go nodes 5000 depth 0", "depth is 1 to 256"),
+    ("go nodes 5000 depth 257", "depth is 1 to 256"),
+    ("go nodes 5000 depth 3x", "depth is not a number"),
+    ("go nodes 5000 mate -1", "mate is 1 to 256"),
+    ("go nodes 5000 movetime -1", "movetime is 0 to 2147483647"),
+    ("go nodes 5000 movetime 1.5", "movetime is not a number"),
+    ("go nodes 5000 wtime x", "wtime is not a number"),
+    ("go nodes 5000 btime 2147483648", "btime is -2147483648 to 2147483647"),
+    ("go nodes 5000 winc -10", "winc is 0 to 2147483647"),
+    ("go nodes 5000 binc ten", "binc is not a number"),
+    ("go nodes 5000 movestogo -1", "movestogo is 0 to 10000"),
+    ("go depth 2 nodes 0", "nodes is 1 to 9223372036854775807"),
+    ("go depth 2 nodes 99999999999999999999", "nodes is 1 to 9223372036854775807"),
+    ("go nodes 5000 depth", "depth has no value"),
+]
+BAD_OPTIONS = [
+    ("setoption name Hash value lots", "Hash is not a number"),
+    ("setoption name Hash value 0", "Hash is 1 to 1048576"),
+    ("setoption name Hash value 1048577", "Hash is 1 to 1048576"),
+    ("setoption name Hash value 16 MB", "Hash is not a number"),
+    ("setoption name Move Overhead value -5", "Move Overhead is 0 to 5000"),
+    ("setoption name Move Overhead value 5001", "Move Overhead is 0 to 5000"),
+    ("setoption name Move Overhead value", "Move Overhead is not a number"),
+    ("setoption name Threads value 0", "Threads is 1 to 64"),
+    ("setoption name Threads value 2.5", "Threads is not a number"),
+    ("setoption name Ponder value maybe", "Ponder is true or false"),
+]
+
+
+def refused_numbers(f, e):
+    start(e)
+    for line, why in BAD_OPTIONS:
+        e.send(line)
+        f.equal(ready(e), ["info string Error (%s): %s" % (why, line)], line)
+    # The search runs without the refused field: the interface waits for
+    # its move.
+    e.send("position startpos")
+    for line, why in BAD_GO_FIELDS:
+        got = search(e, line)
+        f.equal([l for l in got if l.startswith("info string")],
+                 ["info string Error (%s): %s" % (why, line)], line)
+    # Good values at the ends of their ranges, and a clock below zero.
+    for line in ["setoption name Hash value 1", "setoption name Move Overhead value 0",
+                 "setoption name Move Overhead value 5000", "setoption name Threads value 64",
+                 "setoption name Threads value 1", "setoption name Hash value 32"]:
+        e.send(line)
+        f.equal(ready(e), [], line)
+    got = search(e, "go wtime -20 btime -20 winc 0 binc 0 movestogo 0 depth 256 nodes 3000 mate 256")
+    f.equal([l for l in got if l.startswith("info string")], [], "good fields are taken")
+
+
+# Every form of go, with one and with four threads: the end of the input
+# ends the search and the program, which still gives its move.
+END_OF_INPUT_GOS = ["go", "go infinite", "go ponder", "go depth abc", "go lightly 4",
+                    "go searchmoves e2e4 d2d4", "go depth 256", "go nodes 9000000000000",
+                    "go mate 200", "go movetime 100000000", "go wtime 100000000 btime 100000000",
+                    "go ponder wtime 100000000 btime 100000000", "go movestogo 1"]
+
+
+def end_of_input_scenarios():
+    scenarios = []
+    for threads in (1, 4):
+        for go in END_OF_INPUT_GOS:
+            for wait in (False, True):
+                def scenario(f, e, threads=threads, go=go, wait=wait):
+                    start(e)
+                    e.send("setoption name Threads value %d" % threads, "position startpos", go)
+                    if wait:
+                        # The search under way when the input ends.
+                        e.send("isready")
+                        e.read_until(lambda l: l == "readyok")
+                    rc, got = e.end_input()
+                    f.equal((rc, [l for l in got if is_best(l)][-1:] != []), (0, True),
+                            "%s, %d thread(s): exit status, bestmove" % (go, threads))
+                scenario.__name__ = "end of input after %s, %d thread(s)%s" % (
+                    go, threads, ", searching" if wait else "")
+                scenarios.append(scenario)
+    return scenarios
 
 
 def mate_and_stalemate(f, e):
@@ -252,7 +338,8 @@ def quit_during_search(f, e):
 
 SCENARIOS = [handshake, isready_and_stop_during_a_search, ponder_and_ponderhit, limits,
              long_position, bad_input, mate_and_stalemate, console_unchanged,
-             quit_during_search, perft_and_d, perft_at_end_of_input]
+             quit_during_search, perft_and_d, perft_at_end_of_input,
+             refused_numbers] + end_of_input_scenarios()
 
 
 def main():

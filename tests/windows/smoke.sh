@@ -5,10 +5,13 @@
 # every build that this Wine can run (a 64-bit-only Wine runs the 64-bit
 # build; with wine32 installed the 32-bit build runs too):
 #   smoke_driver.py    the engine behind a real Windows pipe (pipe_relay.exe),
-#                      as under a graphical interface;
+#                      as under a graphical interface, and then behind an
+#                      ordinary (Unix) pipe, as under a Linux interface;
 #   console_driver.py  the engine in Wine's console, inside a tmux pane.
 #
-# usage: tests/windows/smoke.sh [BUILD_ROOT]
+# usage: [TREVLIN_WINE32=required] tests/windows/smoke.sh [BUILD_ROOT]
+#   TREVLIN_WINE32=required: fail, rather than skip, when the 32-bit build
+#   cannot run (no wine32).
 #   BUILD_ROOT (default: the source tree) receives build-win32/ and build-win64/.
 # Needs: g++-mingw-w64-i686, g++-mingw-w64-x86-64, wine, wine64, tmux, cmake,
 # python3.
@@ -18,7 +21,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 build_root=${1:-$source_dir}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TREVLIN_JOBS:-$(nproc 2>/dev/null || echo 2)}  # TREVLIN_JOBS: fewer on a shared machine
 
 fail() {
   echo "windows smoke: $*" >&2
@@ -117,12 +120,17 @@ for dir in "$win64" "$win32"; do
   if ! grep -q 'usage: pipe_relay' <<<"$usage"; then
     # wine64 is required; 32-bit programs need wine32 besides.
     [ "$dir" = "$win32" ] || fail "Wine cannot run $name programs: $usage"
+    # CI installs wine32 and must not pass on a silent skip.
+    [ "${TREVLIN_WINE32:-}" != required ] || fail "Wine cannot run $name programs (wine32:i386 missing?)"
     echo "windows smoke: this Wine cannot run $name programs (no wine32): skipped"
     continue
   fi
   echo "windows smoke: running $name/trevlin.exe under Wine"
   engine=$(winepath -w "$dir/trevlin.exe" 2>/dev/null) || engine=$dir/trevlin.exe
   run_check "$name pipe test" python3 -B "$here/smoke_driver.py" wine "$dir/pipe_relay.exe" "$engine"
+  # The same checks with the ordinary pipe of this driver as the engine's
+  # input, as Linux interfaces run Windows engines under Wine.
+  run_check "$name ordinary pipe test" python3 -B "$here/smoke_driver.py" wine "$engine"
   run_check "$name console test" python3 -B "$here/console_driver.py" wine "$engine"
 done
 echo "windows: $passed passed, 0 failed"

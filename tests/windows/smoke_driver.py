@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Drives the Windows build through a real Windows pipe and checks its replies.
+"""Drives the Windows build through a pipe and checks its replies.
 
-usage: smoke_driver.py COMMAND...   (for instance: wine pipe_relay.exe trevlin.exe)
+usage: smoke_driver.py COMMAND...   (for instance: wine pipe_relay.exe trevlin.exe,
+                                     or wine trevlin.exe)
 
 COMMAND runs the engine behind the pipe relay, so the engine's standard input
-is a Windows anonymous pipe, as under a graphical interface.  Output is
+is a Windows anonymous pipe, as under a graphical interface; or the engine
+itself, whose standard input is then this driver's ordinary pipe, as under a
+Linux interface that runs a Windows engine under Wine.  Output is
 checked, not exit codes (a Windows program that Wine cannot run may still
 exit 0).  Lines may end in CRLF.  Exits non-zero on the first failure.
 """
