@@ -71,7 +71,8 @@ void print_options() {
                "option name Clear Hash type button\n"
                "option name Ponder type check default false\n"
                "option name Move Overhead type spin default %lld min 0 max %lld\n"
-               "option name Threads type spin default 1 min 1 max %d\n",
+               "option name Threads type spin default 1 min 1 max %d\n"
+               "option name UCI_Chess960 type check default false\n",
                static_cast<long long>(Session::memory_mb()), static_cast<long long>(MAX_HASH_MB),
                static_cast<long long>(DEFAULT_MOVE_OVERHEAD),
                static_cast<long long>(MAX_MOVE_OVERHEAD), MAX_THREADS);
@@ -112,6 +113,10 @@ void handle_setoption(const string_vector& t) {
     if (lower(value) == "true" || value == "1") ponder_option = true;
     else if (lower(value) == "false" || value == "0") ponder_option = false;
     else info_string("Ponder must be true or false");
+  } else if (name == "uci_chess960") {
+    if (lower(value) == "true" || value == "1") chess960 = true;
+    else if (lower(value) == "false" || value == "0") chess960 = false;
+    else info_string("UCI_Chess960 must be true or false");
   } else if (name == "move overhead") {
     if (!parse_number(value, n) || n < 0 || n > MAX_MOVE_OVERHEAD)
       info_string("Move Overhead must be a number of milliseconds from 0 to " +
