@@ -376,21 +376,17 @@ Move Board::from_calg(const std::string& s) const {
 }
 
 Move Board::find_legal_move(const std::string& calg) const {
-  if (chess960 && (calg == "O-O" || calg == "O-O-O")) {
-    // XBoard's form of castling in Chess960.
-    try {
-      return from_san(calg);
-    } catch (const std::string&) {
-      return NULL_MOVE;
-    }
-  }
-  const Move m = from_calg(calg);
-  if (m == NULL_MOVE) return NULL_MOVE;
+  // XBoard's Chess960 writes castling O-O and O-O-O.
+  const bool castling_text = chess960 && (calg == "O-O" || calg == "O-O-O");
+  const Move m = castling_text ? NULL_MOVE : from_calg(calg);
+  if (m == NULL_MOVE && !castling_text) return NULL_MOVE;
   const Move_Vector moves(*this);
   for (unsigned i = 0; i < moves.count; ++i) {
     // Castling is found by its text, whichever encoding the board uses.
-    if (is_castling(moves.move[i]) ? to_calg(moves.move[i]).compare(0, 4, calg, 0, 4) != 0
-                                   : moves.move[i] != m)
+    const Move& g = moves.move[i];
+    if (castling_text ? !is_castling(g) || (g.to < g.from) != (calg.size() == 5)
+        : is_castling(g) ? to_calg(g).compare(0, 4, calg, 0, 4) != 0
+                         : g != m)
       continue;
     Board copy = *this;
     if (copy.apply(moves.move[i])) return moves.move[i];
