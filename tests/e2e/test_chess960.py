@@ -98,8 +98,18 @@ def xboard_fischerandom(f, e):
             "after new the Chess960 field and castling are refused: %r" % got)
 
 
+def console_commands(f, e):
+    # MOVES and APPLY in SAN, and an EPD record's perft counts (the first
+    # three of tests/data/chess960_perft.epd's start position number 0).
+    e.send("variant fischerandom", "setboard " + ONLY_CASTLING, "moves", "apply O-O", "fen",
+           "epd bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - ;D1 20 ;D2 400 ;D3 9006")
+    f.equal(e.sync(), ["Kf1 <illegal>", "Kf2 <illegal>", "Kg2 <illegal>", "O-O", AFTER_CASTLING,
+                       "PASS 20", "PASS 400", "PASS 9006"], "MOVES, APPLY and EPD in Chess960")
+
+
 def main():
-    run_scenarios(sys.argv[1], [uci_castling, uci_threads_and_ponder, xboard_fischerandom])
+    run_scenarios(sys.argv[1], [uci_castling, uci_threads_and_ponder, xboard_fischerandom,
+                                console_commands])
 
 
 if __name__ == "__main__":
