@@ -198,10 +198,11 @@ Board Board::from_fen_checked(const string_vector& fields, bool skip_clocks) {
   Board b = from_fen(fields, skip_clocks);
 
   // Castling rights whose king and rook have left their squares are dropped
-  // (the Chess960 reader never takes them).
+  // (the Chess960 reader never takes them; the rights a short text leaves
+  // at their default are orthodox ones).
   const bitboard wr = b.white & b.rooks, br = b.black & b.rooks;
   const bool wk = b.white & b.kings & masks_0[4], bk = b.black & b.kings & masks_0[60];
-  if (!chess960) {
+  if (!b.castle_960) {
     if (!wk || !(wr & masks_0[0])) b.set_castling_right(0, false);
     if (!wk || !(wr & masks_0[7])) b.set_castling_right(1, false);
     if (!bk || !(br & masks_0[56])) b.set_castling_right(2, false);

@@ -34,6 +34,7 @@ bool Session::analysis_stale = false;
 std::deque<std::string> Session::pending;
 
 void Session::init() {
+  chess960 = false;
   board = Board::startpos();
   engine_color = BLACK;
   pv.clear();

@@ -106,6 +106,15 @@ TEST_F(Chess960, CastlingFields) {
   EXPECT_EQ(fen("4k3/8/8/8/8/8/8/1R2K2R w CHa - 0 1").to_fen(), "4k3/8/8/8/8/8/8/1R2K2R w K - 0 1");
   EXPECT_EQ(fen("4k3/8/8/8/8/8/4K3/R6R w KQ - 0 1").to_fen(), "4k3/8/8/8/8/8/4K3/R6R w - - 0 1");
   EXPECT_THROW(fen("4k3/8/8/8/8/8/8/R3K2R w KX - 0 1"), std::string);
+  // A placement alone keeps the default rights only where they are
+  // orthodox ones.
+  for (const char* placement : {"4k3/8/8/8/8/8/8/R3BK2", "4k3/8/8/8/8/8/8/5KR1"}) {
+    const Board b = Board::from_fen_checked(tokenize(placement), false);
+    EXPECT_EQ(b.to_fen(), std::string(placement) + " w - - 0 0");
+    EXPECT_EQ(b.check_invariants(), "") << placement;
+  }
+  EXPECT_EQ(Board::from_fen_checked(tokenize("r3k2r/8/8/8/8/8/8/R3K2R"), false).to_fen(),
+            "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 0");
 }
 
 // The orthodox position under Chess960 rules: the same board and key, and

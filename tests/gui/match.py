@@ -399,6 +399,7 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
 # The engine's lines that are plain protocol.
 PROTOCOL_OK = [
     r"move [a-h][1-8][a-h][1-8][qrbnk]?",
+    r"move O-O(-O)?",  # castling in fischerandom
     r"feature( \w+=(\d+|\"[^\"]*\"))+",
     r"pong \S+",
     r"tellics(noalias)? .*", r"telluser .*", r"tellall .*",
