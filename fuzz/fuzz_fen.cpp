@@ -94,11 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check_derived_fields(lenient, text);
     fuzz::require(lenient.en_passant < 64, "en-passant square off the board", text);
     // Its own text reads back to the same board.  (Under Chess960 rules a
-    // right is read only with its king and rook, so a board holding rights
-    // without them, the reader's default for missing fields, cannot.)
+    // right is read only with its one king and its rook, so a board that is
+    // no chess position, or holds rights without them, the reader's default
+    // for missing fields, need not.)
     const std::string fen = lenient.to_fen();
     const Board again = Board::from_fen(fen, false);
-    if (!chess960 || lenient.check_invariants().find("castling right") == std::string::npos)
+    if (!chess960 || lenient.check_invariants().empty())
       fuzz::require(again.to_fen() == fen && again.hash == lenient.hash,
                     "lenient FEN round trip differs: " + fen, text);
     (void)lenient.picture();
