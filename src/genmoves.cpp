@@ -362,7 +362,7 @@ bool Board::is_legal(const Move& m, const Check_Info& ci) const {
       // Castling onto the rook: the king's squares unattacked on the board
       // as it stands, and its last square also with both pieces moved.
       int right = c == WHITE ? 0 : 2;
-      if (castle_rooks[right] != m.to) ++right;
+      if (castle_rooks[right] != m.to || !(flags.bits() & castle_right_bit(right))) ++right;
       const Castle_Path p = castle_path(*this, right, Coord(m.from));
       for (bitboard b = p.must_be_safe; b; b = clear_lowest(b))
         if (is_attacked(lowest_square(b), o)) return false;
