@@ -64,7 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = fuzz::as_text(data, size);
   const string_vector fields = tokenize(text);
 
+  // Under orthodox rules and under Chess960's (X-FEN and Shredder-FEN
+  // castling fields, castling onto the rook).
+  for (bool rules_960 : {false, true})
   for (bool skip_clocks : {false, true}) {
+    chess960 = rules_960;
     bool accepted = false;
     Board strict;
     try {
@@ -89,15 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "the lenient reader takes a letter that is no piece", text);
     fuzz::check_derived_fields(lenient, text);
     fuzz::require(lenient.en_passant < 64, "en-passant square off the board", text);
-    // Its own text reads back to the same board.
+    // Its own text reads back to the same board.  (Under Chess960 rules a
+    // right is read only with its one king and its rook, so a board that is
+    // no chess position, or holds rights without them, the reader's default
+    // for missing fields, need not.)
     const std::string fen = lenient.to_fen();
     const Board again = Board::from_fen(fen, false);
-    fuzz::require(again.to_fen() == fen && again.hash == lenient.hash,
-                  "lenient FEN round trip differs: " + fen, text);
+    if (!chess960 || lenient.check_invariants().empty())
+      fuzz::require(again.to_fen() == fen && again.hash == lenient.hash,
+                    "lenient FEN round trip differs: " + fen, text);
     (void)lenient.picture();
     if (accepted)
       fuzz::require(strict.occupied == lenient.occupied && strict.to_move == lenient.to_move,
                     "the two readers place different boards", text);
   }
+  chess960 = false;
   return 0;
 }

@@ -3,6 +3,50 @@
 #include "eval.h"
 #include "gentables.h"
 
+bool chess960 = false;
+
+namespace {
+
+// The key of castling right r by its rook's file.
+inline hash_t castle_key(const Board& b, int r) {
+  return zobrist_castle_file_keys[r][b.castle_rooks[r] & 7];
+}
+
+// The squares from a to b on one rank, both included.
+inline bitboard rank_span(unsigned a, unsigned b) {
+  const unsigned lo = a < b ? a : b, hi = a < b ? b : a;
+  return (2ULL << hi) - (1ULL << lo);
+}
+
+}  // namespace
+
+Castle_Path castle_path(const Board& b, int right, Coord king) {
+  const unsigned home = right < 2 ? 0 : 56;
+  const bool kingside = right & 1;
+  Castle_Path p;
+  p.king_from = king;
+  p.rook_from = b.castle_rooks[right];
+  p.king_to = Coord(home + (kingside ? 6 : 2));
+  p.rook_to = Coord(home + (kingside ? 5 : 3));
+  p.must_be_safe = rank_span(p.king_from, p.king_to);
+  p.must_be_empty = (p.must_be_safe | rank_span(p.rook_from, p.rook_to)) &
+                    ~(masks_0[p.king_from] | masks_0[p.rook_from]);
+  return p;
+}
+
+bool Board::is_castling(const Move& m) const {
+  if (m.kind != KING || m.color != to_move) return false;
+  if (castle_960) return (color_to_board(to_move) & rooks & masks_0[m.to]) != 0;
+  const unsigned home = to_move == WHITE ? 4 : 60;
+  return m.from == home && (m.to == home + 2 || m.to + 2u == home);
+}
+
+void Board::set_castling_rook(int right, Coord rook) {
+  set_castling_right(right, false);
+  castle_rooks[right] = rook;
+  set_castling_right(right, true);
+}
+
 Board::Board() {
   flags.set_bits(0xCC);  // all four castling rights, no castled mark
   hash = zobrist_side_key ^ zobrist_castle_keys[0] ^ zobrist_castle_keys[1] ^
@@ -126,15 +170,15 @@ void Board::set_castling_right(int right, bool on) {
     case 2: flags.black_can_castle_queenside = on; break;
     case 3: flags.black_can_castle_kingside = on; break;
   }
-  hash ^= zobrist_castle_keys[right];
+  hash ^= castle_key(*this, right);
 }
 
 hash_t Board::compute_hash() const {
   hash_t h = to_move == WHITE ? zobrist_side_key : 0;
-  if (flags.white_can_castle_queenside) h ^= zobrist_castle_keys[0];
-  if (flags.white_can_castle_kingside) h ^= zobrist_castle_keys[1];
-  if (flags.black_can_castle_queenside) h ^= zobrist_castle_keys[2];
-  if (flags.black_can_castle_kingside) h ^= zobrist_castle_keys[3];
+  if (flags.white_can_castle_queenside) h ^= castle_key(*this, 0);
+  if (flags.white_can_castle_kingside) h ^= castle_key(*this, 1);
+  if (flags.black_can_castle_queenside) h ^= castle_key(*this, 2);
+  if (flags.black_can_castle_kingside) h ^= castle_key(*this, 3);
   h ^= zobrist_ep_keys[en_passant & 63];
   for (int s = 0; s < 64; ++s) {
     const Kind k = get_kind(Coord(s));
@@ -177,10 +221,10 @@ std::string Board::check_invariants() const {
     fault("rotated boards disagree");
 
   hash_t h = to_move == WHITE ? zobrist_side_key : 0, ph = h;
-  if (flags.white_can_castle_queenside) h ^= zobrist_castle_keys[0];
-  if (flags.white_can_castle_kingside) h ^= zobrist_castle_keys[1];
-  if (flags.black_can_castle_queenside) h ^= zobrist_castle_keys[2];
-  if (flags.black_can_castle_kingside) h ^= zobrist_castle_keys[3];
+  if (flags.white_can_castle_queenside) h ^= castle_key(*this, 0);
+  if (flags.white_can_castle_kingside) h ^= castle_key(*this, 1);
+  if (flags.black_can_castle_queenside) h ^= castle_key(*this, 2);
+  if (flags.black_can_castle_kingside) h ^= castle_key(*this, 3);
   if (en_passant > 63) {
     fault("en-passant square off the board");
   } else {
@@ -222,11 +266,26 @@ std::string Board::check_invariants() const {
 
   // A castling right needs its king and rook on their start squares.
   const bitboard wk = kings & white & masks_0[4], bk = kings & black & masks_0[60];
-  if ((flags.white_can_castle_queenside && !(wk && (rooks & white & masks_0[0]))) ||
-      (flags.white_can_castle_kingside && !(wk && (rooks & white & masks_0[7]))) ||
-      (flags.black_can_castle_queenside && !(bk && (rooks & black & masks_0[56]))) ||
-      (flags.black_can_castle_kingside && !(bk && (rooks & black & masks_0[63]))))
+  if (castle_960) {
+    // The king anywhere on its first rank, the rook on its square on the
+    // right side of it.
+    bool sound = true;
+    for (int r = 0; r < 4; ++r) {
+      if (!(flags.bits() & castle_right_bit(r))) continue;
+      const bitboard side = r < 2 ? white : black, rank = r < 2 ? 0xFFULL : 0xFFULL << 56;
+      const bitboard k = kings & side & rank;
+      const unsigned rook = castle_rooks[r];
+      sound = sound && k && rook < 64 && (rooks & side & rank & masks_0[rook]) &&
+              ((r & 1) ? file_of(rook) > file_of(lowest_square(k))
+                       : file_of(rook) < file_of(lowest_square(k)));
+    }
+    if (!sound) fault("castling right without its king and rook");
+  } else if ((flags.white_can_castle_queenside && !(wk && (rooks & white & masks_0[0]))) ||
+             (flags.white_can_castle_kingside && !(wk && (rooks & white & masks_0[7]))) ||
+             (flags.black_can_castle_queenside && !(bk && (rooks & black & masks_0[56]))) ||
+             (flags.black_can_castle_kingside && !(bk && (rooks & black & masks_0[63])))) {
     fault("castling right without its king and rook");
+  }
   return err;
 }
 
@@ -292,6 +351,13 @@ hash_t Board::key_after(const Move& m) const {
   const uint8_t bits = flags.bits();
   if (__builtin_expect(!(bits & 0xCC) || (kind != KING && kind != ROOK && captured != ROOK), 1))
     return h;
+  if (castle_960) {
+    // Rights and castling by the rooks' squares: the move itself tells.
+    Board copy = *this;
+    Undo undo;
+    copy.apply(m, undo);
+    return copy.hash;
+  }
   // Castling rights as apply takes them away (right r: bit r of `lost`).
   unsigned lost = 0;
   if (kind == KING) lost |= c == WHITE ? 3u : 12u;
@@ -352,7 +418,11 @@ bool Board::apply_move(const Move& m, Undo& undo) {
     if (kind == KING) {
       set_castling_right(c == WHITE ? 0 : 2, false);
       set_castling_right(c == WHITE ? 1 : 3, false);
+      if (castle_960 && (color_to_board(c) & rooks & masks_0[to]))
+        return apply_castling<TEST_KING>(from, to, undo.flags, key_change);
       if ((from == 4 || from == 60) && (to == from + 2 || to + 2 == from)) {
+        // (A castle_960 board castles onto the rook, never so.)
+        if (castle_960) return false;
         for (const Castle_Rule& r : castle_rules) {
           if (from != r.king_from || to != r.king_to || m.color != r.color) continue;
           // The king's start, passage and destination squares must not be
@@ -399,10 +469,10 @@ bool Board::apply_move(const Move& m, Undo& undo) {
   if ((kind == ROOK || captured == ROOK) && (flags.bits() & 0xCC)) {
     const unsigned corners[2] = {from, to};
     for (unsigned sq : corners) {
-      if (sq == 0) set_castling_right(0, false);
-      if (sq == 7) set_castling_right(1, false);
-      if (sq == 56) set_castling_right(2, false);
-      if (sq == 63) set_castling_right(3, false);
+      if (sq == castle_rooks[0]) set_castling_right(0, false);
+      if (sq == castle_rooks[1]) set_castling_right(1, false);
+      if (sq == castle_rooks[2]) set_castling_right(2, false);
+      if (sq == castle_rooks[3]) set_castling_right(3, false);
     }
   }
 
@@ -476,3 +546,41 @@ bool Board::apply_move(const Move& m, Undo& undo) {
 
 template bool Board::apply_move<true>(const Move& m, Undo& undo);
 template bool Board::apply_move<false>(const Move& m, Undo& undo);
+
+template <bool TEST_KING>
+bool Board::apply_castling(unsigned from, unsigned to, uint8_t old_flags, hash_t key_change) {
+  const Color c = to_move, o = invert(c);
+  int right = -1;
+  for (int r = c == WHITE ? 0 : 2, last = r + 1; r <= last; ++r)
+    if (castle_rooks[r] == to && (old_flags & castle_right_bit(r))) right = r;
+  if (right < 0) return false;
+  const Castle_Path p = castle_path(*this, right, Coord(from));
+  if (occupied & p.must_be_empty) return false;
+  hash ^= key_change ^ zobrist_side_key;  // set_color below toggles the side
+  // The squares the king stands on, crosses and lands on, tested on the
+  // pieces before the move; the king's square at the end is tested too,
+  // since the rook may have stood between it and an enemy on the rank.
+  bool unsafe = false;
+  if (TEST_KING) {
+    for (bitboard b = p.must_be_safe; b && !unsafe; b = clear_lowest(b))
+      unsafe = is_attacked(lowest_square(b), o);
+  }
+  clear_piece(KING, c, p.king_from);
+  clear_piece(ROOK, c, p.rook_from);
+  set_piece(KING, c, p.king_to);
+  set_piece(ROOK, c, p.rook_to);
+  set_color(o);
+  if (right == 0) flags.white_castled_queenside = 1;
+  if (right == 1) flags.white_castled_kingside = 1;
+  if (right == 2) flags.black_castled_queenside = 1;
+  if (right == 3) flags.black_castled_kingside = 1;
+  assert(check_invariants().empty());
+  if (!TEST_KING) {
+    assert(!in_check(c));
+    return true;
+  }
+  return !unsafe && !in_check(c);
+}
+
+template bool Board::apply_castling<true>(unsigned, unsigned, uint8_t, hash_t);
+template bool Board::apply_castling<false>(unsigned, unsigned, uint8_t, hash_t);

@@ -14,6 +14,13 @@
 
 extern const std::string start_fen;
 
+// Chess960 rules for position and move text: FEN castling fields are read as
+// X-FEN or Shredder-FEN and written as X-FEN, and castling is written and
+// read as the king taking its own rook.  Off by default; UCI_Chess960 and
+// XBoard's variant fischerandom set it.  The board itself plays castling by
+// its rooks' squares either way (castle_rooks).
+extern bool chess960;
+
 // Castling rights and castled marks, from the least significant bit.
 struct Board_Flags {
   uint8_t white_castled_kingside : 1;
@@ -33,6 +40,10 @@ struct Board_Flags {
   void set_bits(uint8_t b) { std::memcpy(this, &b, 1); }
 };
 static_assert(sizeof(Board_Flags) == 1, "flags are one byte");
+
+// The bit of castling right r (0 White queenside, 1 White kingside, 2 and 3
+// Black's) in Board_Flags::bits().
+inline unsigned castle_right_bit(int r) { return r < 2 ? 4u << r : 64u << (r - 2); }
 
 struct Psq_Sums {
   Score mid;
@@ -70,6 +81,14 @@ class Board {
   Board_Flags flags;
   uint16_t half_move_clock = 0;
   uint16_t full_move_clock = 0;
+  // The square of each castling right's rook (right r as in
+  // set_castling_right): the corners, unless a Chess960 FEN put them
+  // elsewhere.  castle_960 is set when a right's king or rook did not start
+  // on the orthodox squares; such a board's castling moves are the king
+  // "taking" its own rook, and the generators take the general path.  (Both
+  // sit in what was padding: the board is no larger.)
+  uint8_t castle_rooks[4] = {0, 7, 56, 63};
+  bool castle_960 = false;
   hash_t hash = 0;
   hash_t pawn_hash = 0;
   Score material[2] = {0, 0};
@@ -105,6 +124,11 @@ class Board {
   bitboard& kind_to_board(Kind k);
   bitboard kind_to_board(Kind k) const;
   void set_castling_right(int right, bool on);
+  // Right r with its rook on square `rook`; the right is on afterwards.
+  void set_castling_rook(int right, Coord rook);
+  // Whether m is a castling move of this board, in either encoding (the
+  // orthodox king's two-file step, or the king onto its own rook).
+  bool is_castling(const Move& m) const;
   hash_t compute_hash() const;
 
   // Recomputes every derived field from the pieces and compares; returns an
@@ -183,9 +207,25 @@ class Board {
   // from_san's body, without the report; with unique set it is
   // find_san_move's stricter reading, which it throws on as from_san does.
   Move read_san(const std::string& s, bool unique) const;
+  // Castling on a castle_960 board: the king on `from` onto its rook on
+  // `to`; old_flags are the rights before the move, key_change the key
+  // changes apply has gathered.
+  template <bool TEST_KING>
+  bool apply_castling(unsigned from, unsigned to, uint8_t old_flags, hash_t key_change);
 };
 
 std::ostream& operator<<(std::ostream& os, const Board& b);
+
+// The squares of one castling: where king and rook stand and go, the squares
+// that must be empty but for those two, and the squares the king stands on,
+// crosses and lands on, which no enemy piece may attack.
+struct Castle_Path {
+  Coord king_from, king_to, rook_from, rook_to;
+  bitboard must_be_empty, must_be_safe;
+};
+// Right r (0 White queenside, 1 White kingside, 2 and 3 Black's) with the
+// king on `king` and the rook on b.castle_rooks[r].
+Castle_Path castle_path(const Board& b, int right, Coord king);
 
 std::string square_name(Coord sq);
 

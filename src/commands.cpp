@@ -156,6 +156,7 @@ bool handle_genmstats(const string_vector& tokens) {
 // ---- The game ----
 
 bool handle_new(const string_vector&) {
+  chess960 = false;  // a variant lasts until the next game
   Session::board = Board::startpos();
   Session::engine.reset();
   Session::pv.clear();
@@ -346,7 +347,8 @@ bool handle_xboard(const string_vector&) {
 bool handle_protover(const string_vector&) {
   static const char* const features[] = {
       "done=0", "ping=1",  "setboard=1", "playother=1", "san=0",    "usermove=1",
-      "time=1", "draw=1",  "sigint=0",   "sigterm=1",   "reuse=1",  "analyze=1", "memory=1"};
+      "time=1", "draw=1",  "sigint=0",   "sigterm=1",   "reuse=1",  "analyze=1", "memory=1",
+      "variants=\"normal,fischerandom\""};
   for (const char* f : features) std::fprintf(Session::out, "feature %s\n", f);
   std::fprintf(Session::out, "feature myname=\"%s v. %s\"\n", ENGINE_NAME, ENGINE_VERSION);
   static const char* const more_features[] = {"colors=0", "ics=1", "name=1", "pause=1",
@@ -394,6 +396,13 @@ bool handle_memory(const string_vector& tokens) {
   if (!has_arguments(tokens, 1)) return true;
   const int64_t megabytes = parse_number(tokens[1], 1, MAX_MEMORY_MB, "the size in megabytes");
   if (!Session::set_memory(megabytes)) throw std::string("cannot allocate that much");
+  return true;
+}
+
+// VARIANT: fischerandom plays Chess960 until NEW or another VARIANT; the
+// other names are accepted as before and play orthodox chess.
+bool handle_variant(const string_vector& tokens) {
+  chess960 = tokens.size() >= 2 && tokens[1] == "fischerandom";
   return true;
 }
 
@@ -469,7 +478,7 @@ const Command_Row commands[COMMAND_COUNT] = {
     {Command::RESULT, 3, "RESULT", "", "", handle_ignored},
     {Command::RESUME, 3, "RESUME", "", "", handle_ignored},
     {Command::USERMOVE, 3, "USERMOVE", "<move>", "Make a move.", handle_usermove},
-    {Command::VARIANT, 3, "VARIANT", "", "", handle_ignored},
+    {Command::VARIANT, 3, "VARIANT", "", "", handle_variant},
     {Command::XBOARD, 3, "XBOARD", "", "Put Trevlin in Xboard mode.", handle_xboard},
     {Command::CORES, 3, "CORES", "<count>", "", handle_cores},
     {Command::DOT, 3, ".", "", "", handle_dot},

@@ -166,6 +166,28 @@ inline bitboard pawn_targets(const Board& b, Coord s, Color c, bitboard enemy, b
   return targets;
 }
 
+// Castling on a castle_960 board, kingside first: the king onto its own
+// rook, where the right is held, king and rook stand on the first rank in
+// the right order, and the squares both pass over and land on are empty but
+// for them.  Attacks are the legality test's business, as below.
+inline void add_castling_960(const Board& b, Move*& out) {
+  const Color c = b.to_move;
+  const bitboard own = side_board(b, c), rank = c == WHITE ? RANK_1 : RANK_8;
+  const bitboard k = b.kings & own;
+  if (!k || clear_lowest(k) || !(k & rank)) return;
+  const Coord ks = lowest_square(k);
+  const uint8_t bits = b.flags.bits();
+  const int kingside = c == WHITE ? 1 : 3;
+  for (int r : {kingside, kingside - 1}) {
+    if (!(bits & castle_right_bit(r))) continue;
+    const Coord rs = b.castle_rooks[r];
+    if (rs > 63 || !(b.rooks & own & rank & masks_0[rs])) continue;
+    if (r == kingside ? file_of(rs) < file_of(ks) : file_of(rs) > file_of(ks)) continue;
+    if (b.occupied & castle_path(b, r, ks).must_be_empty) continue;
+    *out++ = Move(ks, rs, c, KING);
+  }
+}
+
 template <bool CAPTURES_ONLY>
 void generate(const Board& b, Move_Vector& moves) {
   const Color c = b.to_move;
@@ -197,7 +219,9 @@ void generate(const Board& b, Move_Vector& moves) {
     const Coord s = lowest_square(k);
     add_piece_moves(b, out, s, king_attacks[s] & mask, c, KING);
   }
-  if (!CAPTURES_ONLY) {
+  if (!CAPTURES_ONLY && b.castle_960) {
+    add_castling_960(b, out);
+  } else if (!CAPTURES_ONLY) {
     // Castling: the squares are not tested for attacks here, Board::apply
     // decides.  The rights imply king and rook on their squares; both are
     // looked at anyway, so that a board read leniently from text with rights
@@ -334,6 +358,21 @@ bool Board::is_legal(const Move& m, const Check_Info& ci) const {
   const Color c = to_move, o = invert(c);
   const bitboard enemy = side_board(*this, o);
   if (m.kind == KING) {
+    if (castle_960 && (side_board(*this, c) & rooks & masks_0[m.to])) {
+      // Castling onto the rook: the king's squares unattacked on the board
+      // as it stands, and its last square also with both pieces moved.
+      int right = c == WHITE ? 0 : 2;
+      if (castle_rooks[right] != m.to || !(flags.bits() & castle_right_bit(right))) ++right;
+      const Castle_Path p = castle_path(*this, right, Coord(m.from));
+      for (bitboard b = p.must_be_safe; b; b = clear_lowest(b))
+        if (is_attacked(lowest_square(b), o)) return false;
+      Occupancy occ = occupancy_of(*this);
+      toggle(occ, p.king_from);
+      toggle(occ, p.rook_from);
+      toggle(occ, p.king_to);
+      toggle(occ, p.rook_to);
+      return !attacked_on(*this, p.king_to, o, enemy, occ);
+    }
     // Castling: the start, passage and destination squares unattacked on
     // the board as it stands.
     if (is_castling_move(m)) {
@@ -443,7 +482,12 @@ inline uint64_t count_bulk(const Board& b, const Check_Info& ci) {
   }
 
   // Castling, as the generator lists it, never in check.
-  if (!ci.checkers) {
+  if (!ci.checkers && b.castle_960) {
+    Move castles[2];
+    Move* out = castles;
+    add_castling_960(b, out);
+    for (const Move* m = castles; m != out; ++m) n += b.is_legal(*m, ci);
+  } else if (!ci.checkers) {
     const bitboard occ = b.occupied, own_rooks = b.rooks & own;
     const Coord home = c == WHITE ? 4 : 60;
     const bool rights_k = c == WHITE ? b.flags.white_can_castle_kingside : b.flags.black_can_castle_kingside;

@@ -39,6 +39,7 @@ hash_t zobrist_side_key;
 hash_t zobrist_piece_keys[768];
 hash_t zobrist_ep_keys[64];
 hash_t zobrist_castle_keys[4];
+hash_t zobrist_castle_file_keys[4][8];
 
 namespace {
 
@@ -241,6 +242,11 @@ void init_tables() {
   zobrist_ep_keys[0] = 0;
   for (int i = 1; i < 64; ++i) zobrist_ep_keys[i] = draw_key(gen);
   for (int i = 0; i < 4; ++i) zobrist_castle_keys[i] = draw_key(gen);
+  // A right's key by its rook's file (Chess960): the corner files keep the
+  // keys above, the other files draw theirs after every other key.
+  for (int i = 0; i < 4; ++i)
+    for (int f = 0; f < 8; ++f)
+      zobrist_castle_file_keys[i][f] = f == (i & 1) * 7 ? zobrist_castle_keys[i] : 0;
 
   for (int s = 0; s < 64; ++s) {
     const int r = rank_of(s), f = file_of(s);
@@ -249,6 +255,9 @@ void init_tables() {
     const bitboard file_a = 0x0101010101010101ULL;
     adjacent_files[s] = (f > 0 ? file_a << (f - 1) : 0) | (f < 7 ? file_a << (f + 1) : 0);
   }
+  for (int i = 0; i < 4; ++i)
+    for (int f = 0; f < 8; ++f)
+      if (f != (i & 1) * 7) zobrist_castle_file_keys[i][f] = draw_key(gen);
 }
 
 // Piece-square tables, written as diagrams from the owner's side: the first

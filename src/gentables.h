@@ -50,6 +50,9 @@ extern hash_t zobrist_side_key;
 extern hash_t zobrist_piece_keys[768];
 extern hash_t zobrist_ep_keys[64];
 extern hash_t zobrist_castle_keys[4];
+// Right r (0 White queenside, 1 White kingside, 2 and 3 Black's) with its
+// rook on file f; entry [r][0 or 7] is zobrist_castle_keys[r].
+extern hash_t zobrist_castle_file_keys[4][8];
 
 void init_tables();
 

@@ -35,6 +35,47 @@ uint16_t clock_value(const std::string& s) {
   return uint16_t(v);
 }
 
+// Chess960 castling field (X-FEN or Shredder-FEN): K and Q name the
+// outermost rook on that side of the king, a file letter the rook on that
+// file.  A right whose king is not on its first rank, or whose rook is not
+// there, is left out.
+void read_960_rights(Board& b, const std::string& field) {
+  for (char ch : field) {
+    const bool upper = std::isupper(static_cast<unsigned char>(ch));
+    const Color c = upper ? WHITE : BLACK;
+    const char letter = char(std::toupper(static_cast<unsigned char>(ch)));
+    const unsigned home = c == WHITE ? 0 : 56;
+    const bitboard side = b.color_to_board(c), rank = 0xFFULL << home;
+    const bitboard king = b.kings & side;
+    if (!king || clear_lowest(king) || !(king & rank)) continue;
+    const int king_file = file_of(lowest_square(king));
+    const bitboard own_rooks = b.rooks & side & rank;
+    int rook_file = -1;
+    if (letter == 'K') {
+      for (int f = king_file + 1; f < 8; ++f)
+        if (own_rooks & masks_0[home + f]) rook_file = f;
+    } else if (letter == 'Q') {
+      for (int f = king_file - 1; f >= 0; --f)
+        if (own_rooks & masks_0[home + f]) rook_file = f;
+    } else if (letter >= 'A' && letter <= 'H' && letter - 'A' != king_file &&
+               (own_rooks & masks_0[home + (letter - 'A')])) {
+      rook_file = letter - 'A';
+    }
+    if (rook_file < 0) continue;
+    const int right = (c == WHITE ? 0 : 2) + (rook_file > king_file ? 1 : 0);
+    b.set_castling_rook(right, Coord(home + rook_file));
+  }
+  // Castling is orthodox while every right's king is on the e-file and its
+  // rook in the corner.
+  for (int r = 0; r < 4; ++r) {
+    if (!(b.flags.bits() & castle_right_bit(r))) continue;
+    const bitboard side = r < 2 ? b.white : b.black;
+    const unsigned home = r < 2 ? 0 : 56;
+    if (!(b.kings & side & masks_0[home + 4]) || b.castle_rooks[r] != home + (r & 1) * 7)
+      b.castle_960 = true;
+  }
+}
+
 }  // namespace
 
 Board Board::from_fen(const string_vector& fields, bool skip_clocks) {
@@ -65,11 +106,15 @@ Board Board::from_fen(const string_vector& fields, bool skip_clocks) {
   for (int right = 0; right < 4; ++right) b.set_castling_right(right, false);
   if (fields.size() < 3) return b;
 
-  for (char ch : fields[2]) {
-    if (ch == 'K') b.set_castling_right(1, true);
-    if (ch == 'Q') b.set_castling_right(0, true);
-    if (ch == 'k') b.set_castling_right(3, true);
-    if (ch == 'q') b.set_castling_right(2, true);
+  if (chess960) {
+    read_960_rights(b, fields[2]);
+  } else {
+    for (char ch : fields[2]) {
+      if (ch == 'K') b.set_castling_right(1, true);
+      if (ch == 'Q') b.set_castling_right(0, true);
+      if (ch == 'k') b.set_castling_right(3, true);
+      if (ch == 'q') b.set_castling_right(2, true);
+    }
   }
 
   if (fields.size() >= 4 && fields[3][0] != '-' && fields[3].size() >= 2) {
@@ -141,9 +186,9 @@ Board Board::from_fen_checked(const string_vector& fields, bool skip_clocks) {
       throw std::string("the side to move is not w or b");
   }
   if (fields.size() >= 3 && fields[2] != "-") {
+    const std::string letters = chess960 ? "KQkqABCDEFGHabcdefgh" : "KQkq";
     for (char ch : fields[2])
-      if (std::string("KQkq").find(ch) == std::string::npos)
-        throw std::string("bad castling field");
+      if (letters.find(ch) == std::string::npos) throw std::string("bad castling field");
   }
   if (fields.size() >= 4 && fields[3] != "-") {
     const std::string& ep = fields[3];
@@ -153,13 +198,17 @@ Board Board::from_fen_checked(const string_vector& fields, bool skip_clocks) {
 
   Board b = from_fen(fields, skip_clocks);
 
-  // Castling rights whose king and rook have left their squares are dropped.
+  // Castling rights whose king and rook have left their squares are dropped
+  // (the Chess960 reader never takes them; the rights a short text leaves
+  // at their default are orthodox ones).
   const bitboard wr = b.white & b.rooks, br = b.black & b.rooks;
   const bool wk = b.white & b.kings & masks_0[4], bk = b.black & b.kings & masks_0[60];
-  if (!wk || !(wr & masks_0[0])) b.set_castling_right(0, false);
-  if (!wk || !(wr & masks_0[7])) b.set_castling_right(1, false);
-  if (!bk || !(br & masks_0[56])) b.set_castling_right(2, false);
-  if (!bk || !(br & masks_0[63])) b.set_castling_right(3, false);
+  if (!b.castle_960) {
+    if (!wk || !(wr & masks_0[0])) b.set_castling_right(0, false);
+    if (!wk || !(wr & masks_0[7])) b.set_castling_right(1, false);
+    if (!bk || !(br & masks_0[56])) b.set_castling_right(2, false);
+    if (!bk || !(br & masks_0[63])) b.set_castling_right(3, false);
+  }
 
   // An en-passant square is kept only where a double step can just have been
   // played: the right rank for the side to move, empty squares passed over
@@ -183,15 +232,36 @@ Board Board::from_fen_checked(const string_vector& fields, bool skip_clocks) {
 
 namespace {
 
+// X-FEN: K or Q for a right whose rook is the outermost one on its side of
+// the king, else the rook's file letter; upper case for White.
+std::string xfen_rights(const Board& b) {
+  std::string rights;
+  for (int r : {1, 0, 3, 2}) {
+    if (!(b.flags.bits() & castle_right_bit(r))) continue;
+    const unsigned home = r < 2 ? 0 : 56, rook = b.castle_rooks[r];
+    const bitboard side = r < 2 ? b.white : b.black;
+    bool outermost = true;
+    for (int f = (r & 1) ? file_of(rook) + 1 : 0; f < ((r & 1) ? 8 : file_of(rook)); ++f)
+      if (b.rooks & side & masks_0[home + f]) outermost = false;
+    const char ch = outermost ? ((r & 1) ? 'K' : 'Q') : char('A' + file_of(rook));
+    rights += r < 2 ? ch : char(std::tolower(ch));
+  }
+  return rights;
+}
+
 // Side to move, castling rights, en-passant square and both clocks: the FEN
 // fields after the placement, and the first line of the picture.
 std::string state_text(const Board& b) {
   std::string s(1, b.to_move == WHITE ? 'w' : 'b');
   std::string rights;
-  if (b.flags.white_can_castle_kingside) rights += 'K';
-  if (b.flags.white_can_castle_queenside) rights += 'Q';
-  if (b.flags.black_can_castle_kingside) rights += 'k';
-  if (b.flags.black_can_castle_queenside) rights += 'q';
+  if (b.castle_960) {
+    rights = xfen_rights(b);
+  } else {
+    if (b.flags.white_can_castle_kingside) rights += 'K';
+    if (b.flags.white_can_castle_queenside) rights += 'Q';
+    if (b.flags.black_can_castle_kingside) rights += 'k';
+    if (b.flags.black_can_castle_queenside) rights += 'q';
+  }
   s += ' ' + (rights.empty() ? std::string("-") : rights) + ' ';
   s += b.en_passant ? square_name(b.en_passant) : "-";
   s += ' ' + std::to_string(b.half_move_clock) + ' ' + std::to_string(b.full_move_clock);
@@ -243,6 +313,16 @@ std::string Board::picture() const {
 std::ostream& operator<<(std::ostream& os, const Board& b) { return os << b.picture(); }
 
 std::string Board::to_calg(const Move& m) const {
+  if (is_castling(m)) {
+    // Chess960 writes the king taking its rook, orthodox chess the king's
+    // two-file step.
+    const unsigned home = to_move == WHITE ? 0 : 56;
+    const bool kingside = m.to > m.from;
+    unsigned to = m.to;
+    if (chess960 && !castle_960) to = kingside ? home + 7 : home;
+    if (!chess960 && castle_960) to = home + (kingside ? 6 : 2);
+    return square_name(Coord(m.from)) + square_name(Coord(to));
+  }
   std::string s = square_name(Coord(m.from)) + square_name(Coord(m.to));
   if (m.promote != NULL_KIND) s += char(std::tolower(to_char(Kind(m.promote))));
   return s;
@@ -298,11 +378,18 @@ Move Board::from_calg(const std::string& s) const {
 }
 
 Move Board::find_legal_move(const std::string& calg) const {
-  const Move m = from_calg(calg);
-  if (m == NULL_MOVE) return NULL_MOVE;
+  // XBoard's Chess960 writes castling O-O and O-O-O.
+  const bool castling_text = chess960 && (calg == "O-O" || calg == "O-O-O");
+  const Move m = castling_text ? NULL_MOVE : from_calg(calg);
+  if (m == NULL_MOVE && !castling_text) return NULL_MOVE;
   const Move_Vector moves(*this);
   for (unsigned i = 0; i < moves.count; ++i) {
-    if (moves.move[i] != m) continue;
+    // Castling is found by its text, whichever encoding the board uses.
+    const Move& g = moves.move[i];
+    if (castling_text ? !is_castling(g) || (g.to < g.from) != (calg.size() == 5)
+        : is_castling(g) ? to_calg(g).compare(0, 4, calg, 0, 4) != 0
+                         : g != m)
+      continue;
     Board copy = *this;
     if (copy.apply(moves.move[i])) return moves.move[i];
   }
@@ -323,7 +410,10 @@ std::string Board::to_san(const Move& given) const {
 
   std::string s;
   bool castling = false;
-  if (m.kind == KING && ((m.color == WHITE && m.from == 4) || (m.color == BLACK && m.from == 60))) {
+  if (castle_960 && is_castling(m)) {
+    s = m.to > m.from ? "O-O" : "O-O-O";
+    castling = true;
+  } else if (m.kind == KING && ((m.color == WHITE && m.from == 4) || (m.color == BLACK && m.from == 60))) {
     const int home = m.color == WHITE ? 0 : 56;
     if (m.to == unsigned(home + 2)) {
       s = "O-O-O";
@@ -402,11 +492,16 @@ Move Board::read_san(const std::string& s, bool unique) const {
 
   if (s.compare(0, 3, "O-O") == 0) {
     const int home = to_move == WHITE ? 0 : 56;
-    const unsigned to = unsigned(home + (s.compare(0, 5, "O-O-O") == 0 ? 2 : 6));
-    if (unique && !only_marks(s, s.compare(0, 5, "O-O-O") == 0 ? 5 : 3)) san_failure(*this, s);
+    const bool queenside = s.compare(0, 5, "O-O-O") == 0;
+    const unsigned to = unsigned(home + (queenside ? 2 : 6));
+    if (unique && !only_marks(s, queenside ? 5 : 3)) san_failure(*this, s);
     for (unsigned i = 0; i < moves.count; ++i) {
       const Move& m = moves.move[i];
-      if (m.kind != KING || m.from != unsigned(home + 4) || m.to != to) continue;
+      if (castle_960) {
+        if (!is_castling(m) || (m.to < m.from) != queenside) continue;
+      } else if (m.kind != KING || m.from != unsigned(home + 4) || m.to != to) {
+        continue;
+      }
       Board copy = *this;
       if (copy.apply(m)) return m;
     }
@@ -458,6 +553,7 @@ Move Board::read_san(const std::string& s, bool unique) const {
   for (unsigned j = 0; j < moves.count; ++j) {
     const Move& m = moves.move[j];
     if (m.kind != kind || m.to != target || m.promote != promote) continue;
+    if (castle_960 && is_castling(m)) continue;  // written O-O or O-O-O only
     if (file_hint >= 0 && file_of(m.from) != file_hint) continue;
     if (rank_hint >= 0 && rank_of(m.from) != rank_hint) continue;
     Board copy = *this;

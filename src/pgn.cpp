@@ -43,6 +43,8 @@ bool playable(const Board& b, const Move& m) {
   if (m.from == m.to || m.color != c || b.get_color(m.from) != c || b.get_kind(m.from) != m.kind)
     return false;
   const Kind target = b.get_kind(m.to);
+  // Chess960 castling: the king onto its own rook.
+  if (b.castle_960 && m.kind == KING && target == ROOK && b.get_color(m.to) == c) return listed(b, m);
   if (target == KING || (target != NULL_KIND && b.get_color(m.to) == c)) return false;
   if (m.en_passant) {
     const int taken = c == WHITE ? b.en_passant - 8 : b.en_passant + 8;

@@ -35,6 +35,7 @@ bool Session::analysis_stale = false;
 std::deque<std::string> Session::pending;
 
 void Session::init() {
+  chess960 = false;
   board = Board::startpos();
   engine_color = BLACK;
   pv.clear();
@@ -216,7 +217,9 @@ void Session::work() {
     }
     engine.rt.rt_push(board);
     record_move(before);
-    std::fprintf(out, "move %s\n", before.to_calg(m).c_str());
+    // XBoard's Chess960 writes castling as O-O and O-O-O.
+    const bool castles_960 = chess960 && before.is_castling(m);
+    std::fprintf(out, "move %s\n", (castles_960 ? before.to_san(m) : before.to_calg(m)).c_str());
     const Status s = game_status(board);
     if (s != GAME_IN_PROGRESS) handle_end_of_game(s);
     return;

@@ -67,7 +67,8 @@ void print_options() {
                "option name Clear Hash type button\n"
                "option name Ponder type check default false\n"
                "option name Move Overhead type spin default %lld min 0 max %lld\n"
-               "option name Threads type spin default 1 min 1 max %d\n",
+               "option name Threads type spin default 1 min 1 max %d\n"
+               "option name UCI_Chess960 type check default false\n",
                static_cast<long long>(Session::memory_mb()), static_cast<long long>(MAX_HASH_MB),
                static_cast<long long>(DEFAULT_MOVE_OVERHEAD),
                static_cast<long long>(MAX_MOVE_OVERHEAD), MAX_THREADS);
@@ -106,6 +107,10 @@ void handle_setoption(const string_vector& t) {
       if (lower(value) == "true" || value == "1") ponder_option = true;
       else if (lower(value) == "false" || value == "0") ponder_option = false;
       else throw std::string("Ponder is true or false");
+    } else if (name == "uci_chess960") {
+      if (lower(value) == "true" || value == "1") chess960 = true;
+      else if (lower(value) == "false" || value == "0") chess960 = false;
+      else throw std::string("UCI_Chess960 is true or false");
     } else if (name == "move overhead") {
       move_overhead = parse_number(value, 0, MAX_MOVE_OVERHEAD, "Move Overhead");
     } else if (name == "threads") {

@@ -28,6 +28,9 @@ Coord sq(const char* name) { return Coord((name[1] - '1') * 8 + (name[0] - 'a'))
   if (a.flags.bits() != b.flags.bits()) diff << "flags; ";
   if (a.half_move_clock != b.half_move_clock) diff << "half_move_clock; ";
   if (a.full_move_clock != b.full_move_clock) diff << "full_move_clock; ";
+  for (int r = 0; r < 4; ++r)
+    if (a.castle_rooks[r] != b.castle_rooks[r]) diff << "castle_rooks; ";
+  if (a.castle_960 != b.castle_960) diff << "castle_960; ";
   if (a.hash != b.hash) diff << "hash; ";
   if (a.pawn_hash != b.pawn_hash) diff << "pawn_hash; ";
   for (int c = 0; c < 2; ++c) {

@@ -62,9 +62,9 @@ unsigned expect_agreement(const Board& b) {
   return moves.count;
 }
 
-std::vector<Board> suite_roots() {
+std::vector<Board> suite_roots(const char* name = "perftsuite.epd") {
   std::vector<Board> roots;
-  std::ifstream in(std::string(TREVLIN_TEST_DATA) + "/perftsuite.epd");
+  std::ifstream in(std::string(TREVLIN_TEST_DATA) + "/" + name);
   for (std::string line; std::getline(in, line);)
     roots.push_back(Board::from_fen_checked(tokenize(line.substr(0, line.find(';'))), true));
   return roots;
@@ -171,6 +171,27 @@ TEST(Legality, AgreesWithApplyOnThePerftSuite) {
     if (HasFailure()) return;
   }
   EXPECT_GT(moves, 500000u);
+}
+
+// The same for Chess960 castling (the king onto its rook, the rights by the
+// rooks' squares): every position of its suite and one ply below.
+TEST(Legality, AgreesWithApplyOnTheChess960Suite) {
+  chess960 = true;
+  const std::vector<Board> roots = suite_roots("chess960_perft.epd");
+  chess960 = false;
+  ASSERT_EQ(roots.size(), 40u);
+  unsigned moves = 0;
+  for (const Board& root : roots) {
+    EXPECT_TRUE(root.check_invariants().empty()) << root.to_fen();
+    moves += expect_agreement(root);
+    const Move_Vector first(root);
+    for (unsigned i = 0; i < first.count; ++i) {
+      Board child = root;
+      if (child.apply(first.move[i])) moves += expect_agreement(child);
+    }
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(moves, 20000u);
 }
 
 // Every position of the sample games.

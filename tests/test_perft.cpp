@@ -16,8 +16,8 @@ struct Perft_Case {
   std::vector<uint64_t> counts;  // counts[d - 1] for depth d
 };
 
-std::vector<Perft_Case> load_suite() {
-  std::ifstream in(std::string(TREVLIN_TEST_DATA) + "/perftsuite.epd");
+std::vector<Perft_Case> load_suite(const char* name = "perftsuite.epd") {
+  std::ifstream in(std::string(TREVLIN_TEST_DATA) + "/" + name);
   std::vector<Perft_Case> cases;
   std::string line;
   while (std::getline(in, line)) {
@@ -49,6 +49,30 @@ TEST(Perft, SuiteMatchesAtCheapDepths) {
 TEST(Perft, HashStaysIncrementalOverTheSuite) {
   for (const auto& c : load_suite()) {
     const Board b = Board::from_fen_checked(tokenize(c.fen), true);
+    EXPECT_EQ(uint64_t(b.test_hashing(2)), 1 + c.counts[0] + c.counts[1]) << c.fen;
+  }
+}
+
+// Chess960 rules for the text forms while one lives (the FEN readers take
+// X-FEN and Shredder-FEN castling fields only under them).
+struct Chess960_Rules {
+  Chess960_Rules() { chess960 = true; }
+  ~Chess960_Rules() { chess960 = false; }
+};
+
+TEST(Perft, Chess960SuiteMatches) {
+  const Chess960_Rules rules;
+  const auto cases = load_suite("chess960_perft.epd");
+  ASSERT_EQ(cases.size(), 40u);
+  for (const auto& c : cases) {
+    const Board b = Board::from_fen_checked(tokenize(c.fen), true);
+    for (size_t d = 1; d <= c.counts.size(); ++d) {
+      if (c.counts[d - 1] > 400000) break;
+      EXPECT_EQ(perft(b, int(d)), c.counts[d - 1]) << c.fen << " depth " << d;
+    }
+    // The generator's moves made one by one agree with the legality test,
+    // and the keys stay incremental.
+    EXPECT_EQ(perft_by_apply(b, 2), c.counts[1]) << c.fen;
     EXPECT_EQ(uint64_t(b.test_hashing(2)), 1 + c.counts[0] + c.counts[1]) << c.fen;
   }
 }

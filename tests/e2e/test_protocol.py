@@ -15,7 +15,7 @@ FEATURES = [
     "feature done=0", "feature ping=1", "feature setboard=1", "feature playother=1",
     "feature san=0", "feature usermove=1", "feature time=1", "feature draw=1",
     "feature sigint=0", "feature sigterm=1", "feature reuse=1", "feature analyze=1",
-    "feature memory=1",
+    "feature memory=1", 'feature variants="normal,fischerandom"',
     'feature myname="Trevlin the Chess Engine! v. 1.0"', "feature colors=0", "feature ics=1",
     "feature name=1", "feature pause=1", "feature smp=1", "feature done=1",
 ]

@@ -5,7 +5,7 @@ every game.
     match.py ENGINE [--peer NAME] [--games N] [--tc TC] [--ponder] [--uci]
                     [--max-moves N] [--openings FEN_FILE [--opening LINE]]
                     [--keep DIR] [--timeout SECONDS] [--quiet]
-                    [--cores N] [--peer-cores N]
+                    [--cores N] [--peer-cores N] [--variant NAME]
 
 ENGINE is the path of the engine under test (a program speaking protocol 2;
 a peer name such as fairymax works too, which is how the harness is checked
@@ -259,7 +259,7 @@ def received_options(lines):
 
 def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
                timeout=None, display=None, max_moves=None, openings=None,
-               opening=1, first_cores=None, second_cores=None):
+               opening=1, first_cores=None, second_cores=None, variant=None):
     """Run one xboard match in the directory work; return the Run_Result.
 
     first and second are engine names or paths (see engine_command); every
@@ -268,7 +268,8 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
     setboard), from the initial position otherwise.  first_cores and
     second_cores, when given, are sent to that engine as "cores N" before
     every game (its search threads; xboard's own -smpCores would give both
-    engines the same count)."""
+    engines the same count).  variant, when given, is xboard's -variant
+    (fischerandom: a start position drawn for every game)."""
     os.makedirs(work, exist_ok=True)
     home = os.path.join(work, "home")
     os.makedirs(home, exist_ok=True)
@@ -335,6 +336,8 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
              "-soundProgram", "", "-ponder" if ponder else "-xponder"]
     if max_moves:
         args += ["-adjudicateDrawMoves", str(max_moves)]
+    if variant:
+        args += ["-variant", variant]
     if openings:
         args += ["-loadPositionFile", os.path.abspath(openings),
                  "-loadPositionIndex", str(opening)]
@@ -396,6 +399,7 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
 # The engine's lines that are plain protocol.
 PROTOCOL_OK = [
     r"move [a-h][1-8][a-h][1-8][qrbnk]?",
+    r"move O-O(-O)?",  # castling in fischerandom
     r"feature( \w+=(\d+|\"[^\"]*\"))+",
     r"pong \S+",
     r"tellics(noalias)? .*", r"telluser .*", r"tellall .*",
@@ -879,6 +883,8 @@ def main():
                     help="search threads of the engine under test (cores N)")
     ap.add_argument("--peer-cores", type=int, metavar="N",
                     help="search threads of the peer (cores N)")
+    ap.add_argument("--variant", metavar="NAME",
+                    help="xboard's variant, e.g. fischerandom (the peer must play it)")
     a = ap.parse_args()
     try:
         tc = Time_Control(a.tc)
@@ -897,7 +903,8 @@ def main():
                             elo=a.elo, timeout=a.timeout,
                             max_moves=a.max_moves or None,
                             openings=a.openings, opening=a.opening,
-                            first_cores=a.cores, second_cores=a.peer_cores)
+                            first_cores=a.cores, second_cores=a.peer_cores,
+                            variant=a.variant)
     except RuntimeError as exc:
         print("match.py: cannot run the match:", exc, file=sys.stderr)
         return 2
