@@ -16,13 +16,6 @@ inline void saturating_add(uint64_t& entry, uint64_t amount) {
   entry = entry > UINT64_MAX - amount ? UINT64_MAX : entry + amount;
 }
 
-inline bool is_castling(const Move& m) {
-  if (m.kind != KING) return false;
-  if (m.color == WHITE) return m.from == 4 && (m.to == 6 || m.to == 2);
-  if (m.color == BLACK) return m.from == 60 && (m.to == 62 || m.to == 58);
-  return false;
-}
-
 }  // namespace
 
 Move_Ordering::Move_Ordering() {
@@ -286,7 +279,7 @@ void Move_Ordering::order_moves(const Board& b, int ply, Move_Vector& moves, con
       s += 10000;
     else if (maybe_named && ply >= 2 && m == killers2[ply - 2])
       s += 9999;
-    else if (is_castling(m))
+    else if (b.is_castling(m))  // (in Chess960 too: the king onto its rook)
       s += 5000;
     else {
       // (An entry of 0 adds 0: the division is left out.)

@@ -434,6 +434,26 @@ TEST_F(Search_Test, OrderingScoresOfCaptures) {
   EXPECT_EQ(b.to_calg(at_ply1.move[0]), "e4d5");
 }
 
+TEST_F(Search_Test, OrderingPutsCastlingFirstOfTheQuietMoves) {
+  // The castling bonus, in orthodox chess (the king's two-square step) and
+  // in Chess960 (the king onto its own rook).
+  struct Case {
+    bool chess960;
+    const char* fen;
+  };
+  for (const Case& c : {Case{false, "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1"},
+                        Case{true, "4k3/8/8/8/8/8/8/1R3KR1 w GB - 0 1"}}) {
+    chess960 = c.chess960;
+    const Board b = Board::from_fen_checked(tokenize(c.fen), false);
+    Move_Vector moves;
+    b.gen_moves(moves);
+    engine->order_moves(b, 0, moves);
+    chess960 = false;
+    EXPECT_TRUE(b.is_castling(moves.move[0])) << c.fen << ": " << b.to_calg(moves.move[0]);
+    EXPECT_TRUE(b.is_castling(moves.move[1])) << c.fen << ": " << b.to_calg(moves.move[1]);
+  }
+}
+
 TEST_F(Search_Test, OrderingTiesKeepGenerationOrder) {
   const Board b = Board::startpos();
   Move_Vector generated, ordered;
