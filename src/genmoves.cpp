@@ -30,13 +30,9 @@ inline bitboard side_board(const Board& b, Color c) { return c == WHITE ? b.whit
 
 }  // namespace
 
-bitboard Board::rook_attacks(Coord s) const {
-  return rank_attacks_of(s, occupied) | file_attacks_of(s, occupied_90);
-}
+bitboard Board::rook_attacks(Coord s) const { return rook_attacks_on(s, occupied); }
 
-bitboard Board::bishop_attacks(Coord s) const {
-  return diag45_attacks_of(s, occupied_45) | diag135_attacks_of(s, occupied_135);
-}
+bitboard Board::bishop_attacks(Coord s) const { return bishop_attacks_on(s, occupied); }
 
 bitboard Board::get_pawn_attacks(Color c) const {
   assert(c == WHITE || c == BLACK);
@@ -253,37 +249,16 @@ unsigned Board::count_legal_moves() const {
 
 namespace {
 
-// An occupancy in the four layouts the slider lookups read.
-struct Occupancy {
-  bitboard occ, occ45, occ90, occ135;
-};
-
-inline Occupancy occupancy_of(const Board& b) {
-  return {b.occupied, b.occupied_45, b.occupied_90, b.occupied_135};
-}
-
-// Takes square s out of (or puts it into) an occupancy.
-inline void toggle(Occupancy& o, unsigned s) {
-  o.occ ^= masks_0[s];
-  o.occ45 ^= masks_45[s];
-  o.occ90 ^= masks_90[s];
-  o.occ135 ^= masks_135[s];
-}
-
 // Whether the pieces in `attackers` (all of colour `by`) attack s, the
-// sliders' lines read on occupancy o.
-inline bool attacked_on(const Board& b, Coord s, Color by, bitboard attackers,
-                        const Occupancy& o) {
+// sliders' lines read on occupancy occ.
+inline bool attacked_on(const Board& b, Coord s, Color by, bitboard attackers, bitboard occ) {
   if (((knight_attacks[s] & b.knights) | (king_attacks[s] & b.kings) |
        (pawn_attack_set(s, invert(by)) & b.pawns)) & attackers)
     return true;
   const bitboard straight = (b.rooks | b.queens) & attackers;
   const bitboard diagonal = (b.bishops | b.queens) & attackers;
-  if ((rook_rays[s] & straight) &&
-      ((rank_attacks_of(s, o.occ) | file_attacks_of(s, o.occ90)) & straight))
-    return true;
-  return (bishop_rays[s] & diagonal) &&
-         ((diag45_attacks_of(s, o.occ45) | diag135_attacks_of(s, o.occ135)) & diagonal);
+  if ((rook_rays[s] & straight) && (rook_attacks_on(s, occ) & straight)) return true;
+  return (bishop_rays[s] & diagonal) && (bishop_attacks_on(s, occ) & diagonal);
 }
 
 // Castling as apply recognises it: a king move of two files from e1 or e8
@@ -344,9 +319,7 @@ bool Board::is_legal(const Move& m, const Check_Info& ci) const {
     }
     // The destination, with the king lifted off its square (a slider's
     // line through the king goes on past it).
-    Occupancy occ = occupancy_of(*this);
-    toggle(occ, m.from);
-    return !attacked_on(*this, Coord(m.to), o, enemy, occ);
+    return !attacked_on(*this, Coord(m.to), o, enemy, occupied ^ masks_0[m.from]);
   }
   if (m.en_passant) {
     // Both pawns leave their squares and the capturing one lands on the
@@ -358,10 +331,7 @@ bool Board::is_legal(const Move& m, const Check_Info& ci) const {
       Board copy = *this;
       return copy.apply(m);
     }
-    Occupancy occ = occupancy_of(*this);
-    toggle(occ, m.from);
-    toggle(occ, victim);
-    toggle(occ, m.to);
+    const bitboard occ = occupied ^ masks_0[m.from] ^ masks_0[victim] ^ masks_0[m.to];
     return !attacked_on(*this, ci.king, o, enemy & ~masks_0[victim], occ);
   }
   const bitboard to_bb = masks_0[m.to];
@@ -402,8 +372,7 @@ inline uint64_t count_bulk(const Board& b, const Check_Info& ci) {
 
   // The king: every destination is tested with the king lifted.
   {
-    Occupancy occ = occupancy_of(b);
-    toggle(occ, k);
+    const bitboard occ = b.occupied ^ masks_0[k];
     for (bitboard t = king_attacks[k] & ~own & ~b.kings; t; t = clear_lowest(t))
       n += !attacked_on(b, lowest_square(t), o, enemy, occ);
   }
