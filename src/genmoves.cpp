@@ -15,17 +15,6 @@ const bitboard RANK_8 = 0xFF00000000000000ULL;
 
 inline bitboard pawn_attack_set(Coord s, Color c) { return pawn_attacks[c][s]; }
 
-// The kind on a square given by its bit, without leaving this file.
-inline Kind kind_at(const Board& b, bitboard m) {
-  if (!(b.occupied & m)) return NULL_KIND;
-  if (b.pawns & m) return PAWN;
-  if (b.rooks & m) return ROOK;
-  if (b.knights & m) return KNIGHT;
-  if (b.bishops & m) return BISHOP;
-  if (b.queens & m) return QUEEN;
-  return KING;
-}
-
 inline bitboard side_board(const Board& b, Color c) { return c == WHITE ? b.white : b.black; }
 
 }  // namespace
@@ -122,7 +111,7 @@ inline void add_pawn_moves(const Board& b, Move*& out, Coord from, bitboard targ
   const bitboard last_rank = c == WHITE ? RANK_8 : RANK_1;
   for (; targets; targets = clear_lowest(targets)) {
     const Coord to = lowest_square(targets);
-    const Kind captured = kind_at(b, masks_0[to]);
+    const Kind captured = b.kind_on(to);
     if (masks_0[to] & last_rank) {
       *out++ = Move(from, to, c, PAWN, captured, ROOK);
       *out++ = Move(from, to, c, PAWN, captured, KNIGHT);
@@ -140,7 +129,7 @@ inline void add_piece_moves(const Board& b, Move*& out, Coord from, bitboard tar
                             Kind k) {
   for (; targets; targets = clear_lowest(targets)) {
     const Coord to = lowest_square(targets);
-    *out++ = Move(from, to, c, k, kind_at(b, masks_0[to]));
+    *out++ = Move(from, to, c, k, b.kind_on(to));
   }
 }
 

@@ -383,7 +383,9 @@ TEST(Apply, MovesIntoCheckAreIllegal) {
 }
 
 // Random games from the suite's positions: every pseudo-legal move of every
-// position reached is applied to a copy, and every copy must be consistent.
+// position reached is applied to a copy, and every copy must be consistent
+// (the square array among the rest: it must name the kind the bitboards
+// hold on every square).
 TEST(Apply, EveryMoveKeepsTheBoardConsistent) {
   std::ifstream in(std::string(TREVLIN_TEST_DATA) + "/perftsuite.epd");
   std::string line;
