@@ -104,33 +104,55 @@ void print_bitboard(bitboard b) {
 
 namespace {
 
+// A move's word is put together from a part fixed for the piece (from,
+// colour, kind, no promotion) and, per destination, the square and the
+// victim's kind as the square array holds it (-1, all four bits set, for an
+// empty square).
+inline uint32_t move_base(Coord from, Color c, Kind k) {
+  return uint32_t(from) | (uint32_t(c) & 3) << 12 | (uint32_t(k) & 15) << 14 | 15u << 22;
+}
+inline uint32_t word_with_victim(const Board& b, uint32_t base, Coord to) {
+  return base | uint32_t(to) << 6 | (uint32_t(uint8_t(b.squares[to])) & 15) << 18;
+}
+
+// The rare pawn moves, kept out of the generators' loops: the four
+// promotions of a step onto the last rank, and the en-passant capture.
+__attribute__((noinline)) Move* add_pawn_specials(const Board& b, Move* out, Coord from, Coord to,
+                                                 Color c, bool promotes) {
+  const Kind captured = b.kind_on(to);
+  if (promotes) {
+    *out++ = Move(from, to, c, PAWN, captured, ROOK);
+    *out++ = Move(from, to, c, PAWN, captured, KNIGHT);
+    *out++ = Move(from, to, c, PAWN, captured, BISHOP);
+    *out++ = Move(from, to, c, PAWN, captured, QUEEN);
+  } else {
+    *out++ = Move(from, to, c, PAWN, PAWN, NULL_KIND, true);
+  }
+  return out;
+}
+
 // Appends the moves of one pawn to the destinations in `targets`.
 // The generators write through a cursor kept in a register and store the
 // count once at the end.
 inline void add_pawn_moves(const Board& b, Move*& out, Coord from, bitboard targets, Color c) {
   const bitboard last_rank = c == WHITE ? RANK_8 : RANK_1;
+  const uint32_t base = move_base(from, c, PAWN);
   for (; targets; targets = clear_lowest(targets)) {
     const Coord to = lowest_square(targets);
-    const Kind captured = b.kind_on(to);
-    if (masks_0[to] & last_rank) {
-      *out++ = Move(from, to, c, PAWN, captured, ROOK);
-      *out++ = Move(from, to, c, PAWN, captured, KNIGHT);
-      *out++ = Move(from, to, c, PAWN, captured, BISHOP);
-      *out++ = Move(from, to, c, PAWN, captured, QUEEN);
-    } else if (captured == NULL_KIND && file_of(to) != file_of(from)) {
-      *out++ = Move(from, to, c, PAWN, PAWN, NULL_KIND, true);
-    } else {
-      *out++ = Move(from, to, c, PAWN, captured);
-    }
+    const bool promotes = masks_0[to] & last_rank;
+    const bool plain = !promotes && (b.kind_on(to) != NULL_KIND || file_of(to) == file_of(from));
+    if (__builtin_expect(plain, 1))
+      *out++ = Move::from_word(word_with_victim(b, base, to));
+    else
+      out = add_pawn_specials(b, out, from, to, c, promotes);
   }
 }
 
 inline void add_piece_moves(const Board& b, Move*& out, Coord from, bitboard targets, Color c,
                             Kind k) {
-  for (; targets; targets = clear_lowest(targets)) {
-    const Coord to = lowest_square(targets);
-    *out++ = Move(from, to, c, k, b.kind_on(to));
-  }
+  const uint32_t base = move_base(from, c, k);
+  for (; targets; targets = clear_lowest(targets))
+    *out++ = Move::from_word(word_with_victim(b, base, lowest_square(targets)));
 }
 
 // The destinations of a pawn on s: captures onto enemy pieces and the
