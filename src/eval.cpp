@@ -116,8 +116,9 @@ Score Eval::score() {
   // of the draw bias) can never pass for a mate score.
   int32_t sum = int32_t(material) + Score(blend) + draw_bias;
   sum += mobility(WHITE) - mobility(BLACK);
-  sum += king_shelter(WHITE) - king_shelter(BLACK);
-  sum += pawn_score();
+  const Pawn_Entry& pawn = pawn_entry();
+  sum += shelter_of(WHITE, &pawn) - shelter_of(BLACK, &pawn);
+  sum += pawn.score;
   if (sum > MATE_BOUND) sum = MATE_BOUND;
   if (sum < -MATE_BOUND) sum = -MATE_BOUND;
   const Score s = Score(sum);
@@ -156,7 +157,32 @@ Score Eval::mobility(Color c) {
   return has_popcount_instruction ? mobility_by_instruction(board, c) : mobility_of<false>(board, c);
 }
 
-Score Eval::king_shelter(Color c) {
+namespace {
+
+// The pawn part of colour c's king shelter for a king on files a-c (side 0)
+// or f-h (side 1) of its home rank: per file, 10 for a pawn one rank in
+// front of the king, else 5 for one two ranks in front.
+int shelter_pawns(const Board& board, Color c, int side) {
+  const int home = c == WHITE ? 0 : 7;
+  const bitboard pawns = board.pawns & board.color_to_board(c);
+  const bitboard second = forward(RANK_1 << (8 * home), c);
+  const bitboard third = forward(second, c);
+  int shelter = 0;
+  for (int f = side ? 5 : 0; f < (side ? 8 : 3); ++f) {
+    const bitboard on_file = pawns & (FILE_A << f);
+    if (on_file & second)
+      shelter += 10;
+    else if (on_file & third)
+      shelter += 5;
+  }
+  return shelter;
+}
+
+}  // namespace
+
+Score Eval::king_shelter(Color c) { return shelter_of(c, nullptr); }
+
+Score Eval::shelter_of(Color c, const Pawn_Entry* e) {
   Score shelter = 0;
   const bool castled = c == WHITE
                            ? board.flags.white_castled_kingside || board.flags.white_castled_queenside
@@ -168,25 +194,14 @@ Score Eval::king_shelter(Color c) {
   const Coord k = lowest_square(king);
   const int home = c == WHITE ? 0 : 7;
   if (rank_of(k) != home) return shelter;
-  int first_file;
+  int side;
   if (file_of(k) >= 5)
-    first_file = 5;
+    side = 1;
   else if (file_of(k) <= 2)
-    first_file = 0;
+    side = 0;
   else
     return shelter;
-
-  const bitboard pawns = board.pawns & board.color_to_board(c);
-  const bitboard second = forward(RANK_1 << (8 * home), c);
-  const bitboard third = forward(second, c);
-  for (int f = first_file; f < first_file + 3; ++f) {
-    const bitboard on_file = pawns & (FILE_A << f);
-    if (on_file & second)
-      shelter += 10;
-    else if (on_file & third)
-      shelter += 5;
-  }
-  return shelter;
+  return Score(shelter + (e ? e->shelter[c][side] : shelter_pawns(board, c, side)));
 }
 
 hash_t Eval::pawn_key() const { return pawn_key_of(board); }
@@ -227,12 +242,14 @@ hash_t pawn_key_after(const Board& b, const Move& m) {
   return key ^ mix64((forward(white_pawns, WHITE) | forward(black_pawns, BLACK)) & occupied);
 }
 
-Score Eval::pawn_score() {
+Score Eval::pawn_score() { return pawn_entry().score; }
+
+const Pawn_Entry& Eval::pawn_entry() {
   const hash_t key = pawn_key();
   Pawn_Entry& slot = pawns.entries[key & pawns.mask];
   if (slot.key == key) {
     ++pawns.ph_hits;
-    return slot.score;
+    return slot;
   }
   ++pawns.ph_misses;
   const Score v = Score(pawn_structure(WHITE) - pawn_structure(BLACK));
@@ -240,7 +257,10 @@ Score Eval::pawn_score() {
   if (slot.key) ++pawns.ph_collisions;
   slot.key = key;
   slot.score = v;
-  return v;
+  for (int c = WHITE; c <= BLACK; ++c)
+    for (int side = 0; side < 2; ++side)
+      slot.shelter[c][side] = uint8_t(shelter_pawns(board, Color(c), side));
+  return slot;
 }
 
 Score Eval::pawn_structure(Color c) {

@@ -21,7 +21,7 @@ Pawn_Entry& slot_of(const Board& b) {
 // The pawn table is shared by the whole test program: tests that care about
 // what the cache holds empty their slot first and compare counter deltas.
 Score fresh_pawn_score(const Board& b) {
-  slot_of(b) = Pawn_Entry{0, 0};
+  slot_of(b) = Pawn_Entry{};
   return Eval(b, -INFINITE_SCORE, INFINITE_SCORE).pawn_score();
 }
 
@@ -91,7 +91,7 @@ const Score_Case score_cases[] = {
 TEST(Eval, ScoresOfKnownPositions) {
   for (const auto& c : score_cases) {
     const Board b = position(c.fen);
-    slot_of(b) = Pawn_Entry{0, 0};
+    slot_of(b) = Pawn_Entry{};
     EXPECT_EQ(Eval(b, -INFINITE_SCORE, -INFINITE_SCORE).score(), c.expected) << c.what << ": " << c.fen;
     // The window is carried but never read; the cached pawn score is reused.
     EXPECT_EQ(Eval(b, 0, 0).score(), c.expected) << c.what;
@@ -214,7 +214,7 @@ TEST(Eval, PawnStructure) {
 
 TEST(Pawn_Hash, MissThenHit) {
   const Board b = position("7k/8/8/5p2/3P4/4P3/8/K7 w - - 0 1");
-  slot_of(b) = Pawn_Entry{0, 0};
+  slot_of(b) = Pawn_Entry{};
   const uint64_t hits = pawn_table.ph_hits, misses = pawn_table.ph_misses, stores = pawn_table.ph_stores, collisions = pawn_table.ph_collisions;
   EXPECT_EQ(Eval(b, 0, 0).pawn_score(), 60);
   EXPECT_EQ(pawn_table.ph_misses - misses, 1u);
@@ -259,7 +259,7 @@ TEST(Pawn_Hash, WarmTableGivesFreshScores) {
   const std::string probe = "4k3/8/8/4P3/3P4/8/8/n3K3 w - - 0 1";
   Eval(position(warm), 0, 0).score();
   const Score warmed = Eval(position(probe), 0, 0).score();
-  slot_of(position(probe)) = Pawn_Entry{0, 0};
+  slot_of(position(probe)) = Pawn_Entry{};
   EXPECT_EQ(warmed, Eval(position(probe), 0, 0).score());
   EXPECT_EQ(warmed, 10095);
 
@@ -267,7 +267,7 @@ TEST(Pawn_Hash, WarmTableGivesFreshScores) {
   for (const auto& game : sample_game_boards()) {
     for (const Board& b : game) {
       const Score cached = Eval(b, -INFINITE_SCORE, INFINITE_SCORE).score();
-      slot_of(b) = Pawn_Entry{0, 0};
+      slot_of(b) = Pawn_Entry{};
       ASSERT_EQ(cached, Eval(b, -INFINITE_SCORE, INFINITE_SCORE).score()) << b.to_fen();
       ++positions;
     }
@@ -278,7 +278,7 @@ TEST(Pawn_Hash, WarmTableGivesFreshScores) {
 TEST(Pawn_Hash, OverwritingAnotherKeyIsACollision) {
   const Board b = position("8/8/8/8/8/8/PPP5/K6k w - - 0 1");
   // Another key that maps to the same slot, with a score that must not leak.
-  slot_of(b) = Pawn_Entry{b.pawn_hash ^ (hash_t(1) << 40), 999};
+  slot_of(b) = Pawn_Entry{b.pawn_hash ^ (hash_t(1) << 40), 999, {{99, 99}, {99, 99}}};
   const uint64_t misses = pawn_table.ph_misses, stores = pawn_table.ph_stores, collisions = pawn_table.ph_collisions;
   EXPECT_EQ(Eval(b, 0, 0).pawn_score(), 30);
   EXPECT_EQ(pawn_table.ph_misses - misses, 1u);
@@ -286,6 +286,39 @@ TEST(Pawn_Hash, OverwritingAnotherKeyIsACollision) {
   EXPECT_EQ(pawn_table.ph_collisions - collisions, 1u);
   EXPECT_EQ(slot_of(b).key, b.pawn_hash);
   EXPECT_EQ(slot_of(b).score, 30);
+  EXPECT_EQ(slot_of(b).shelter[WHITE][0], 30);
+  EXPECT_EQ(slot_of(b).shelter[WHITE][1], 0);
+  EXPECT_EQ(slot_of(b).shelter[BLACK][0], 0);
+}
+
+// The pawn parts of the king shelter that the table keeps, against a count
+// written out afresh, on every position of the sample games: per file of
+// the king's three, 10 for an own pawn one rank in front of the home rank,
+// else 5 for one two ranks in front.
+TEST(Pawn_Hash, ShelterPartsOfTheSampleGames) {
+  int positions = 0;
+  for (const auto& game : sample_game_boards()) {
+    for (const Board& b : game) {
+      Eval(b, 0, 0).score();
+      const Pawn_Entry& e = slot_of(b);
+      ASSERT_EQ(e.key, Eval(b, 0, 0).pawn_key());
+      for (int c = WHITE; c <= BLACK; ++c) {
+        for (int side = 0; side < 2; ++side) {
+          int want = 0;
+          for (int f = side ? 5 : 0; f < (side ? 8 : 3); ++f) {
+            const int second = c == WHITE ? 8 + f : 48 + f, third = c == WHITE ? 16 + f : 40 + f;
+            const auto own_pawn = [&](int s) {
+              return b.get_kind(Coord(s)) == PAWN && b.get_color(Coord(s)) == Color(c);
+            };
+            want += own_pawn(second) ? 10 : own_pawn(third) ? 5 : 0;
+          }
+          ASSERT_EQ(e.shelter[c][side], want) << b.to_fen() << " colour " << c << " side " << side;
+        }
+      }
+      ++positions;
+    }
+  }
+  EXPECT_GT(positions, 1000);
 }
 
 TEST(Pawn_Hash, NoPawnsBlackToMoveReadsTheZeroKey) {
