@@ -182,25 +182,17 @@ int shelter_pawns(const Board& board, Color c, int side) {
 
 Score Eval::king_shelter(Color c) { return shelter_of(c, nullptr); }
 
-Score Eval::shelter_of(Color c, const Pawn_Entry* e) {
-  Score shelter = 0;
-  const bool castled = c == WHITE
-                           ? board.flags.white_castled_kingside || board.flags.white_castled_queenside
-                           : board.flags.black_castled_kingside || board.flags.black_castled_queenside;
-  if (castled) shelter += 35;
-
+inline Score Eval::shelter_of(Color c, const Pawn_Entry* e) {
+  const Board_Flags f = board.flags;
+  const bool castled = c == WHITE ? f.white_castled_kingside || f.white_castled_queenside
+                                  : f.black_castled_kingside || f.black_castled_queenside;
+  const Score shelter = castled ? 35 : 0;
   const bitboard king = board.kings & board.color_to_board(c);
   if (!king) return shelter;
+  // The wing of a king on its home rank: 0 on files a-c, 1 on f-h.
   const Coord k = lowest_square(king);
-  const int home = c == WHITE ? 0 : 7;
-  if (rank_of(k) != home) return shelter;
-  int side;
-  if (file_of(k) >= 5)
-    side = 1;
-  else if (file_of(k) <= 2)
-    side = 0;
-  else
-    return shelter;
+  if (rank_of(k) != (c == WHITE ? 0 : 7) || (file_of(k) > 2 && file_of(k) < 5)) return shelter;
+  const int side = file_of(k) >= 5;
   return Score(shelter + (e ? e->shelter[c][side] : shelter_pawns(board, c, side)));
 }
 
