@@ -398,16 +398,35 @@ inline uint64_t count_bulk(const Board& b, const Check_Info& ci) {
   };
 
   const bitboard last_rank = c == WHITE ? RANK_8 : RANK_1;
-  for (bitboard p = b.pawns & own; p; p = clear_lowest(p)) {
+  const bitboard own_pawns = b.pawns & own;
+  // Pinned pawns one by one, along their pin lines.  A diagonal step onto an
+  // empty square is the en-passant capture, counted below.
+  for (bitboard p = own_pawns & ci.pinned; p; p = clear_lowest(p)) {
     const Coord s = lowest_square(p);
     const bitboard all = pawn_targets(b, s, c, enemy, true);
-    // A diagonal step onto an empty square is the en-passant capture: the
-    // full test, move by move.
     const bitboard ep = all & ~b.occupied & ~(FILE_A << file_of(s));
-    const bitboard t = all & ~ep & target & pin_line(s);
+    const bitboard t = all & ~ep & target & line_through[k][s];
     n += count_bits<INSTRUCTION>(t) + 3 * count_bits<INSTRUCTION>(t & last_rank);
-    for (bitboard e = ep; e; e = clear_lowest(e))
-      n += b.is_legal(Move(s, lowest_square(e), c, PAWN, PAWN, NULL_KIND, true), ci);
+  }
+  // The others all at once, a set of destinations for each kind of step
+  // (one square of a set is one pawn's move): pushes and the captures to
+  // either side, as pawn_targets finds them; a promotion counts four.
+  {
+    const bitboard free = own_pawns & ~ci.pinned, empty = ~b.occupied;
+    const bitboard one = (c == WHITE ? free << 8 : free >> 8) & empty;
+    const bitboard third = c == WHITE ? 0xFF0000ULL : 0xFF0000000000ULL;
+    const bitboard two = (c == WHITE ? (one & third) << 8 : (one & third) >> 8) & empty;
+    const bitboard west = (c == WHITE ? (free & ~FILE_A) << 7 : (free & ~FILE_A) >> 9) & enemy;
+    const bitboard east = (c == WHITE ? (free & ~FILE_H) << 9 : (free & ~FILE_H) >> 7) & enemy;
+    for (const bitboard t : {one & target, two & target, west & target, east & target})
+      n += count_bits<INSTRUCTION>(t) + 3 * count_bits<INSTRUCTION>(t & last_rank);
+  }
+  // En passant: the full test, move by move, for each pawn beside the
+  // double-stepped one (on its own fifth rank) that attacks the empty square.
+  if (b.en_passant && !(b.occupied & masks_0[b.en_passant])) {
+    const bitboard fifth = c == WHITE ? 0xFF00000000ULL : 0xFF000000ULL;
+    for (bitboard p = own_pawns & fifth & pawn_attacks[o][b.en_passant]; p; p = clear_lowest(p))
+      n += b.is_legal(Move(lowest_square(p), b.en_passant, c, PAWN, PAWN, NULL_KIND, true), ci);
   }
   for (bitboard p = b.knights & own; p; p = clear_lowest(p)) {
     const Coord s = lowest_square(p);
