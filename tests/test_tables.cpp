@@ -81,17 +81,20 @@ bitboard ray_walk(int s, bitboard occupied, const int (*dirs)[2]) {
   return result;
 }
 
+// The next of a 64-bit xorshift sequence (never 0 from a non-zero seed).
+uint64_t xorshift(uint64_t& seed) {
+  seed ^= seed << 13;
+  seed ^= seed >> 7;
+  seed ^= seed << 17;
+  return seed;
+}
+
 const int ROOK_DIRS[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 const int BISHOP_DIRS[4][2] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
 
 TEST(Tables, SliderLookupsMatchARayWalk) {
   uint64_t seed = 0x9E3779B97F4A7C15ULL;
-  const auto next = [&seed]() {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    return seed;
-  };
+  const auto next = [&seed]() { return xorshift(seed); };
   for (int trial = 0; trial < 1500; ++trial) {
     // Sparse, medium and dense boards.
     bitboard occ = next();
@@ -124,12 +127,7 @@ TEST(Tables, SliderLookupsMatchARayWalk) {
 // matter): the magic lookups against the ray walk, entry by entry.
 TEST(Tables, MagicLookupsOfEveryLineOccupancy) {
   uint64_t seed = 0x2545F4914F6CDD1DULL;
-  const auto next = [&seed]() {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    return seed;
-  };
+  const auto next = [&seed]() { return xorshift(seed); };
   for (int s = 0; s < 64; ++s) {
     const Coord c = Coord(s);
     for (const Slider_Magic* m : {&rook_magics[s], &bishop_magics[s]}) {
