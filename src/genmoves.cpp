@@ -393,8 +393,10 @@ inline uint64_t count_bulk(const Board& b, const Check_Info& ci) {
   // checker only to its square or between it and the king.
   bitboard target = ~own & ~b.kings;
   if (ci.checkers) target &= squares_between[k][lowest_square(ci.checkers)] | ci.checkers;
+  // A pinned piece keeps to the line through its king (no piece is pinned
+  // in most positions).
   const auto pin_line = [&](Coord s) {
-    return (ci.pinned & masks_0[s]) ? line_through[k][s] : ~bitboard(0);
+    return __builtin_expect(ci.pinned & masks_0[s], 0) ? line_through[k][s] : ~bitboard(0);
   };
 
   const bitboard last_rank = c == WHITE ? RANK_8 : RANK_1;
@@ -418,8 +420,14 @@ inline uint64_t count_bulk(const Board& b, const Check_Info& ci) {
     const bitboard two = (c == WHITE ? (one & third) << 8 : (one & third) >> 8) & empty;
     const bitboard west = (c == WHITE ? (free & ~FILE_A) << 7 : (free & ~FILE_A) >> 9) & enemy;
     const bitboard east = (c == WHITE ? (free & ~FILE_H) << 9 : (free & ~FILE_H) >> 7) & enemy;
-    for (const bitboard t : {one & target, two & target, west & target, east & target})
-      n += count_bits<INSTRUCTION>(t) + 3 * count_bits<INSTRUCTION>(t & last_rank);
+    const bitboard one_t = one & target, west_t = west & target, east_t = east & target;
+    n += count_bits<INSTRUCTION>(one_t) + count_bits<INSTRUCTION>(two & target) +
+         count_bits<INSTRUCTION>(west_t) + count_bits<INSTRUCTION>(east_t);
+    // Only a pawn on its seventh rank promotes (a double step never does).
+    if (free & (c == WHITE ? RANK_8 >> 8 : RANK_1 << 8))
+      n += 3 * (count_bits<INSTRUCTION>(one_t & last_rank) +
+                count_bits<INSTRUCTION>(west_t & last_rank) +
+                count_bits<INSTRUCTION>(east_t & last_rank));
   }
   // En passant: the full test, move by move, for each pawn beside the
   // double-stepped one (on its own fifth rank) that attacks the empty square.
