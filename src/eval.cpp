@@ -19,6 +19,7 @@ Pawn_Entry pawn_storage[PAWN_TABLE_SIZE];
 const bitboard LIGHT_SQUARES = 0x55AA55AA55AA55AAULL;
 const bitboard DARK_SQUARES = 0xAA55AA55AA55AA55ULL;
 const bitboard FILE_A = 0x0101010101010101ULL;
+const bitboard FILE_H = 0x8080808080808080ULL;
 const bitboard RANK_1 = 0xFFULL;
 
 // Total material of both sides in the starting position.
@@ -255,48 +256,70 @@ const Pawn_Entry& Eval::pawn_entry() {
   return slot;
 }
 
+namespace {
+
+// A set moved one file towards h or towards a (nothing wraps round the
+// board's edge); a set with every square ahead of its squares, towards the
+// far side of colour c, added; the whole files of a set.
+inline bitboard east(bitboard b) { return (b & ~FILE_H) << 1; }
+inline bitboard west(bitboard b) { return (b & ~FILE_A) >> 1; }
+inline bitboard fill_ahead(bitboard b, Color c) {
+  if (c == WHITE) {
+    b |= b << 8;
+    b |= b << 16;
+    return b | b << 32;
+  }
+  b |= b >> 8;
+  b |= b >> 16;
+  return b | b >> 32;
+}
+inline bitboard whole_files(bitboard b) { return fill_ahead(b, WHITE) | fill_ahead(b, BLACK); }
+
+}  // namespace
+
 Score Eval::pawn_structure(Color c) {
+  // Every rule at once for all of c's pawns, as sets of pawns; the bonuses,
+  // which depend on a pawn's rank, are then added pawn by pawn.
   const Color them = invert(c);
   const bitboard own = board.pawns & board.color_to_board(c);
   const bitboard enemy = board.pawns & board.color_to_board(them);
   const bitboard enemy_attacks = board.get_pawn_attacks(them);
-  Score total = 0;
-  for (bitboard b = own; b; b = clear_lowest(b)) {
+  const bitboard beside = east(own) | west(own);  // the squares beside an own pawn
+
+  const bitboard side_neighbour = own & beside;
+  const bitboard forward_neighbour = own & backward(beside, c);
+  const bitboard supported = own & forward(beside, c);
+  // (A pawn on the last rank, on a board built piece by piece, has no stop
+  // square; it has no forward neighbour either, so the stop never counts.)
+  const bitboard stop_free = own & backward(~board.occupied, c);
+  const bitboard stop_attacked = own & backward(enemy_attacks, c);
+  // The squares behind an enemy pawn, on its file and the files beside: a
+  // pawn there has an enemy pawn ahead.
+  const bitboard behind = backward(fill_ahead(enemy, them), c);
+  const bitboard passed = own & ~(behind | east(behind) | west(behind));
+  const bitboard files = whole_files(own);
+  const bitboard isolated = own & ~(east(files) | west(files));
+  // The files where one own pawn stands ahead of another.
+  const bitboard doubled = own & whole_files(own & forward(fill_ahead(own, c), c));
+
+  // The first rule that applies decides; a backward pawn is never
+  // connected, whatever supports it.
+  const bitboard free_ahead = stop_free & forward_neighbour;
+  const bitboard is_backward = ~side_neighbour & free_ahead & stop_attacked;
+  const bitboard connected = side_neighbour | (~side_neighbour & free_ahead & ~stop_attacked) |
+                             (~side_neighbour & ~free_ahead & supported);
+
+  int total = -PAWN_PENALTY * popcount(is_backward | isolated | doubled);
+  for (bitboard b = passed | connected; b; b = clear_lowest(b)) {
     const Coord s = lowest_square(b);
-    const int f = file_of(s);
     const int r = c == WHITE ? rank_of(s) : 7 - rank_of(s);
-    const bitboard rank = RANK_1 << (8 * rank_of(s));
-    const bitboard beside = own & adjacent_files[s];
-    const bitboard stop = forward(masks_0[s], c);
-
-    const bool side_neighbour = beside & rank;
-    const bool forward_neighbour = beside & forward(rank, c);
-    const bool supported = beside & backward(rank, c);
-    const bool stop_free = !(stop & board.occupied);
-    const bool stop_attacked = stop & enemy_attacks;
-    const bool passed = !(enemy & ((FILE_A << f) | adjacent_files[s]) & ranks_ahead[c][s]);
-    const bool isolated = !beside;
-    const bool doubled = board.pawn_counts[c][f] >= 2;
-
-    // The first rule that applies decides; a backward pawn is never
-    // connected, whatever supports it.
-    bool connected = false, is_backward = false;
-    if (side_neighbour)
-      connected = true;
-    else if (stop_free && forward_neighbour)
-      (stop_attacked ? is_backward : connected) = true;
-    else if (supported)
-      connected = true;
-
-    Score v = 0;
-    if (passed)
-      v = connected ? passed_connected_bonus[r] : passed_bonus[r];
-    else if (connected)
-      v = connected_bonus[r];
-    if (is_backward || isolated || doubled) v -= PAWN_PENALTY;
-    total += v;
+    const bool is_connected = connected & masks_0[s];
+    if (passed & masks_0[s])
+      total += is_connected ? passed_connected_bonus[r] : passed_bonus[r];
+    else
+      total += connected_bonus[r];
   }
-  return total;
+  return Score(total);
 }
 
 bool cmd_eval(const Board& b) {

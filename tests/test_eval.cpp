@@ -8,6 +8,7 @@
 
 #include "board.h"
 #include "eval.h"
+#include "gentables.h"
 #include "util.h"
 
 namespace {
@@ -209,6 +210,80 @@ TEST(Eval, PawnStructure) {
     EXPECT_EQ(e.pawn_structure(WHITE), c.white) << c.what;
     EXPECT_EQ(e.pawn_structure(BLACK), c.black) << c.what;
     EXPECT_EQ(fresh_pawn_score(b), c.white - c.black) << c.what;
+  }
+}
+
+// The pawn rules pawn by pawn, as the evaluation once counted them: the
+// reference for the count by sets.
+int pawn_structure_pawn_by_pawn(const Board& board, Color c) {
+  static const int passed_connected[8] = {0, 10, 30, 60, 100, 150, 250, 0};
+  static const int passed_alone[8] = {0, 10, 20, 50, 75, 125, 150, 0};
+  static const int connected_only[8] = {0, 0, 10, 20, 35, 50, 100, 0};
+  const auto ahead = [c](bitboard b) { return c == WHITE ? b << 8 : b >> 8; };
+  const auto behind = [c](bitboard b) { return c == WHITE ? b >> 8 : b << 8; };
+  const Color them = invert(c);
+  const bitboard own = board.pawns & board.color_to_board(c);
+  const bitboard enemy = board.pawns & board.color_to_board(them);
+  const bitboard enemy_attacks = board.get_pawn_attacks(them);
+  int total = 0;
+  for (bitboard b = own; b; b = clear_lowest(b)) {
+    const Coord s = lowest_square(b);
+    const int f = file_of(s), r = c == WHITE ? rank_of(s) : 7 - rank_of(s);
+    const bitboard rank = bitboard(0xFF) << (8 * rank_of(s));
+    const bitboard beside = own & adjacent_files[s];
+    const bitboard stop = ahead(masks_0[s]);
+    const bool side_neighbour = beside & rank, forward_neighbour = beside & ahead(rank);
+    const bool supported = beside & behind(rank);
+    const bool stop_free = !(stop & board.occupied), stop_attacked = stop & enemy_attacks;
+    const bool passed =
+        !(enemy & ((0x0101010101010101ULL << f) | adjacent_files[s]) & ranks_ahead[c][s]);
+    const bool isolated = !beside, doubled = board.pawn_counts[c][f] >= 2;
+    bool connected = false, is_backward = false;
+    if (side_neighbour)
+      connected = true;
+    else if (stop_free && forward_neighbour)
+      (stop_attacked ? is_backward : connected) = true;
+    else if (supported)
+      connected = true;
+    int v = passed ? (connected ? passed_connected[r] : passed_alone[r])
+                   : connected ? connected_only[r] : 0;
+    if (is_backward || isolated || doubled) v -= 20;
+    total += v;
+  }
+  return total;
+}
+
+// The count by sets against the one pawn by pawn: every position of the
+// sample games, and boards crowded with pawns at random, on the edge ranks
+// too (as a board built piece by piece may have them).
+TEST(Eval, PawnStructureBySetsAgreesPawnByPawn) {
+  int positions = 0;
+  for (const auto& game : sample_game_boards()) {
+    for (const Board& b : game) {
+      Eval e(b, 0, 0);
+      for (Color c : {WHITE, BLACK})
+        ASSERT_EQ(e.pawn_structure(c), pawn_structure_pawn_by_pawn(b, c)) << b.to_fen() << " " << c;
+      ++positions;
+    }
+  }
+  EXPECT_GT(positions, 1000);
+  uint32_t seed = 99;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    Board b;
+    const unsigned pieces = 2 + next(30);
+    for (unsigned i = 0; i < pieces; ++i) {
+      const Coord s = Coord(next(64));
+      if (b.occupied & masks_0[s]) continue;
+      // Mostly pawns, some other pieces to block their stop squares.
+      b.set_piece(next(4) ? PAWN : KNIGHT, Color(next(2)), s);
+    }
+    Eval e(b, 0, 0);
+    for (Color c : {WHITE, BLACK})
+      ASSERT_EQ(e.pawn_structure(c), pawn_structure_pawn_by_pawn(b, c)) << b.to_fen() << " " << c;
   }
 }
 
