@@ -48,6 +48,7 @@ void Board::set_castling_rook(int right, Coord rook) {
 }
 
 Board::Board() {
+  std::memset(squares, NULL_KIND, sizeof squares);
   flags.set_bits(0xCC);  // all four castling rights, no castled mark
   hash = zobrist_side_key ^ zobrist_castle_keys[0] ^ zobrist_castle_keys[1] ^
          zobrist_castle_keys[2] ^ zobrist_castle_keys[3];
@@ -61,6 +62,7 @@ void Board::set_piece(Kind k, Color c, Coord idx) {
   assert(c == BLACK || c == WHITE);
   color_to_board(c) |= masks_0[idx];
   kind_to_board(k) |= masks_0[idx];
+  squares[idx] = int8_t(k);
   const hash_t key = get_zobrist_piece_key(c, k, idx);
   hash ^= key;
   if (k == PAWN) pawn_hash ^= key;
@@ -84,6 +86,7 @@ void Board::clear_piece(Kind k, Color c, Coord idx) {
   white &= ~masks_0[idx];
   black &= ~masks_0[idx];
   kind_to_board(k) &= ~masks_0[idx];
+  squares[idx] = NULL_KIND;
   const hash_t key = get_zobrist_piece_key(c, k, idx);
   hash ^= key;
   material[c] -= value(k);
@@ -219,6 +222,14 @@ std::string Board::check_invariants() const {
   }
   if (r45 != occupied_45 || r90 != occupied_90 || r135 != occupied_135)
     fault("rotated boards disagree");
+  bool squares_agree = true;
+  for (int s = 0; s < 64; ++s) {
+    int k = NULL_KIND;
+    for (int i = 0; i < 6; ++i)
+      if (kinds[i] & masks_0[s]) k = i;
+    squares_agree = squares_agree && squares[s] == k;
+  }
+  if (!squares_agree) fault("square array disagrees");
 
   hash_t h = to_move == WHITE ? zobrist_side_key : 0, ph = h;
   if (flags.white_can_castle_queenside) h ^= castle_key(*this, 0);
@@ -508,6 +519,8 @@ bool Board::apply_move(const Move& m, Undo& undo) {
   own ^= from_bb | to_bb;
   this->*kind_boards[kind] &= ~from_bb;
   this->*kind_boards[placed] |= to_bb;
+  squares[from] = NULL_KIND;
+  squares[to] = int8_t(placed);
   // The mover's keys: slot 1 of six kinds for White, slot 0 for Black.
   const hash_t* own_keys = zobrist_piece_keys + (c == WHITE ? 6 * 64 : 0);
   const hash_t key_from = own_keys[kind * 64 + from];

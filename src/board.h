@@ -95,6 +95,12 @@ class Board {
   Psq_Sums psq[2] = {{0, 0}, {0, 0}};
   uint8_t piece_counts[2][6] = {};
   uint8_t pawn_counts[2][8] = {};
+  // The kind on each square, NULL_KIND for an empty one: the victim and
+  // mover lookups read it instead of testing the kind boards one by one.
+  // set_piece, clear_piece and apply keep it; code that moves pieces by
+  // editing the bitboards directly (the exchange evaluator's captures) leaves
+  // it behind, so get_kind, which reads the bitboards, is the lookup there.
+  int8_t squares[64];
 
   Board();
 
@@ -117,6 +123,7 @@ class Board {
   void set_piece(Kind k, Color c, int rank, int file) { set_piece(k, c, Coord(rank * 8 + file)); }
   void clear_piece(Kind k, Color c, Coord s);
   Kind get_kind(Coord s) const;
+  Kind kind_on(Coord s) const { return Kind(squares[s]); }
   Color get_color(Coord s) const;
   void set_color(Color c);
   bitboard& color_to_board(Color c);

@@ -19,6 +19,7 @@ Pawn_Entry pawn_storage[PAWN_TABLE_SIZE];
 const bitboard LIGHT_SQUARES = 0x55AA55AA55AA55AAULL;
 const bitboard DARK_SQUARES = 0xAA55AA55AA55AA55ULL;
 const bitboard FILE_A = 0x0101010101010101ULL;
+const bitboard FILE_H = 0x8080808080808080ULL;
 const bitboard RANK_1 = 0xFFULL;
 
 // Total material of both sides in the starting position.
@@ -116,8 +117,9 @@ Score Eval::score() {
   // of the draw bias) can never pass for a mate score.
   int32_t sum = int32_t(material) + Score(blend) + draw_bias;
   sum += mobility(WHITE) - mobility(BLACK);
-  sum += king_shelter(WHITE) - king_shelter(BLACK);
-  sum += pawn_score();
+  const Pawn_Entry& pawn = pawn_entry();
+  sum += shelter_of(WHITE, &pawn) - shelter_of(BLACK, &pawn);
+  sum += pawn.score;
   if (sum > MATE_BOUND) sum = MATE_BOUND;
   if (sum < -MATE_BOUND) sum = -MATE_BOUND;
   const Score s = Score(sum);
@@ -156,30 +158,18 @@ Score Eval::mobility(Color c) {
   return has_popcount_instruction ? mobility_by_instruction(board, c) : mobility_of<false>(board, c);
 }
 
-Score Eval::king_shelter(Color c) {
-  Score shelter = 0;
-  const bool castled = c == WHITE
-                           ? board.flags.white_castled_kingside || board.flags.white_castled_queenside
-                           : board.flags.black_castled_kingside || board.flags.black_castled_queenside;
-  if (castled) shelter += 35;
+namespace {
 
-  const bitboard king = board.kings & board.color_to_board(c);
-  if (!king) return shelter;
-  const Coord k = lowest_square(king);
+// The pawn part of colour c's king shelter for a king on files a-c (side 0)
+// or f-h (side 1) of its home rank: per file, 10 for a pawn one rank in
+// front of the king, else 5 for one two ranks in front.
+int shelter_pawns(const Board& board, Color c, int side) {
   const int home = c == WHITE ? 0 : 7;
-  if (rank_of(k) != home) return shelter;
-  int first_file;
-  if (file_of(k) >= 5)
-    first_file = 5;
-  else if (file_of(k) <= 2)
-    first_file = 0;
-  else
-    return shelter;
-
   const bitboard pawns = board.pawns & board.color_to_board(c);
   const bitboard second = forward(RANK_1 << (8 * home), c);
   const bitboard third = forward(second, c);
-  for (int f = first_file; f < first_file + 3; ++f) {
+  int shelter = 0;
+  for (int f = side ? 5 : 0; f < (side ? 8 : 3); ++f) {
     const bitboard on_file = pawns & (FILE_A << f);
     if (on_file & second)
       shelter += 10;
@@ -187,6 +177,24 @@ Score Eval::king_shelter(Color c) {
       shelter += 5;
   }
   return shelter;
+}
+
+}  // namespace
+
+Score Eval::king_shelter(Color c) { return shelter_of(c, nullptr); }
+
+inline Score Eval::shelter_of(Color c, const Pawn_Entry* e) {
+  const Board_Flags f = board.flags;
+  const bool castled = c == WHITE ? f.white_castled_kingside || f.white_castled_queenside
+                                  : f.black_castled_kingside || f.black_castled_queenside;
+  const Score shelter = castled ? 35 : 0;
+  const bitboard king = board.kings & board.color_to_board(c);
+  if (!king) return shelter;
+  // The wing of a king on its home rank: 0 on files a-c, 1 on f-h.
+  const Coord k = lowest_square(king);
+  if (rank_of(k) != (c == WHITE ? 0 : 7) || (file_of(k) > 2 && file_of(k) < 5)) return shelter;
+  const int side = file_of(k) >= 5;
+  return Score(shelter + (e ? e->shelter[c][side] : shelter_pawns(board, c, side)));
 }
 
 hash_t Eval::pawn_key() const { return pawn_key_of(board); }
@@ -227,12 +235,14 @@ hash_t pawn_key_after(const Board& b, const Move& m) {
   return key ^ mix64((forward(white_pawns, WHITE) | forward(black_pawns, BLACK)) & occupied);
 }
 
-Score Eval::pawn_score() {
+Score Eval::pawn_score() { return pawn_entry().score; }
+
+const Pawn_Entry& Eval::pawn_entry() {
   const hash_t key = pawn_key();
   Pawn_Entry& slot = pawns.entries[key & pawns.mask];
   if (slot.key == key) {
     ++pawns.ph_hits;
-    return slot.score;
+    return slot;
   }
   ++pawns.ph_misses;
   const Score v = Score(pawn_structure(WHITE) - pawn_structure(BLACK));
@@ -240,51 +250,76 @@ Score Eval::pawn_score() {
   if (slot.key) ++pawns.ph_collisions;
   slot.key = key;
   slot.score = v;
-  return v;
+  for (int c = WHITE; c <= BLACK; ++c)
+    for (int side = 0; side < 2; ++side)
+      slot.shelter[c][side] = uint8_t(shelter_pawns(board, Color(c), side));
+  return slot;
 }
 
+namespace {
+
+// A set moved one file towards h or towards a (nothing wraps round the
+// board's edge); a set with every square ahead of its squares, towards the
+// far side of colour c, added; the whole files of a set.
+inline bitboard east(bitboard b) { return (b & ~FILE_H) << 1; }
+inline bitboard west(bitboard b) { return (b & ~FILE_A) >> 1; }
+inline bitboard fill_ahead(bitboard b, Color c) {
+  if (c == WHITE) {
+    b |= b << 8;
+    b |= b << 16;
+    return b | b << 32;
+  }
+  b |= b >> 8;
+  b |= b >> 16;
+  return b | b >> 32;
+}
+inline bitboard whole_files(bitboard b) { return fill_ahead(b, WHITE) | fill_ahead(b, BLACK); }
+
+}  // namespace
+
 Score Eval::pawn_structure(Color c) {
+  // Every rule at once for all of c's pawns, as sets of pawns; the bonuses,
+  // which depend on a pawn's rank, are then added pawn by pawn.
   const Color them = invert(c);
   const bitboard own = board.pawns & board.color_to_board(c);
   const bitboard enemy = board.pawns & board.color_to_board(them);
   const bitboard enemy_attacks = board.get_pawn_attacks(them);
-  Score total = 0;
-  for (bitboard b = own; b; b = clear_lowest(b)) {
+  const bitboard beside = east(own) | west(own);  // the squares beside an own pawn
+
+  const bitboard side_neighbour = own & beside;
+  const bitboard forward_neighbour = own & backward(beside, c);
+  const bitboard supported = own & forward(beside, c);
+  // (A pawn on the last rank, on a board built piece by piece, has no stop
+  // square; it has no forward neighbour either, so the stop never counts.)
+  const bitboard stop_free = own & backward(~board.occupied, c);
+  const bitboard stop_attacked = own & backward(enemy_attacks, c);
+  // The squares behind an enemy pawn, on its file and the files beside: a
+  // pawn there has an enemy pawn ahead.
+  const bitboard behind = backward(fill_ahead(enemy, them), c);
+  const bitboard passed = own & ~(behind | east(behind) | west(behind));
+  const bitboard files = whole_files(own);
+  const bitboard isolated = own & ~(east(files) | west(files));
+  // The files where one own pawn stands ahead of another.
+  const bitboard doubled = own & whole_files(own & forward(fill_ahead(own, c), c));
+
+  // The first rule that applies decides; a backward pawn is never
+  // connected, whatever supports it.
+  const bitboard free_ahead = stop_free & forward_neighbour;
+  const bitboard is_backward = ~side_neighbour & free_ahead & stop_attacked;
+  const bitboard connected = side_neighbour | (~side_neighbour & free_ahead & ~stop_attacked) |
+                             (~side_neighbour & ~free_ahead & supported);
+
+  int total = -PAWN_PENALTY * popcount(is_backward | isolated | doubled);
+  for (bitboard b = passed | connected; b; b = clear_lowest(b)) {
     const Coord s = lowest_square(b);
-    const int f = file_of(s);
     const int r = c == WHITE ? rank_of(s) : 7 - rank_of(s);
-    const bitboard rank = RANK_1 << (8 * rank_of(s));
-    const bitboard beside = own & adjacent_files[s];
-    const bitboard stop = forward(masks_0[s], c);
-
-    const bool side_neighbour = beside & rank;
-    const bool forward_neighbour = beside & forward(rank, c);
-    const bool supported = beside & backward(rank, c);
-    const bool stop_free = !(stop & board.occupied);
-    const bool stop_attacked = stop & enemy_attacks;
-    const bool passed = !(enemy & ((FILE_A << f) | adjacent_files[s]) & ranks_ahead[c][s]);
-    const bool isolated = !beside;
-    const bool doubled = board.pawn_counts[c][f] >= 2;
-
-    // The first rule that applies decides; a backward pawn is never
-    // connected, whatever supports it.
-    bool connected = false, is_backward = false;
-    if (side_neighbour)
-      connected = true;
-    else if (stop_free && forward_neighbour)
-      (stop_attacked ? is_backward : connected) = true;
-    else if (supported)
-      connected = true;
-
-    Score v = 0;
-    if (passed)
-      v = connected ? passed_connected_bonus[r] : passed_bonus[r];
-    else if (connected)
-      v = connected_bonus[r];
-    if (is_backward || isolated || doubled) v -= PAWN_PENALTY;
-    total += v;
+    const bool is_connected = connected & masks_0[s];
+    if (passed & masks_0[s])
+      total += is_connected ? passed_connected_bonus[r] : passed_bonus[r];
+    else
+      total += connected_bonus[r];
   }
-  return total;
+  return Score(total);
 }
 
 bool cmd_eval(const Board& b) {

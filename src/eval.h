@@ -10,6 +10,9 @@ const uint32_t PAWN_TABLE_SIZE = 1048576;
 struct Pawn_Entry {
   uint64_t key;
   Score score;
+  // The pawn part of each side's king shelter, for a king on its home rank
+  // on files a-c ([c][0]) or f-h ([c][1]); it depends on the pawns alone.
+  uint8_t shelter[2][2];
 };
 
 // A pawn hash: the cached pawn scores and their counters.  Each search
@@ -64,6 +67,10 @@ class Eval {
 
  private:
   void count_pieces();
+  // The pawn table's entry of the board, filled first on a miss.
+  const Pawn_Entry& pawn_entry();
+  // king_shelter, the pawns' part read from e when it is given.
+  Score shelter_of(Color c, const Pawn_Entry* e);
 };
 
 // The pawn table's key of b (Eval::pawn_key), and a prefetch of its slot

@@ -15,28 +15,13 @@ const bitboard RANK_8 = 0xFF00000000000000ULL;
 
 inline bitboard pawn_attack_set(Coord s, Color c) { return pawn_attacks[c][s]; }
 
-// The kind on a square given by its bit, without leaving this file.
-inline Kind kind_at(const Board& b, bitboard m) {
-  if (!(b.occupied & m)) return NULL_KIND;
-  if (b.pawns & m) return PAWN;
-  if (b.rooks & m) return ROOK;
-  if (b.knights & m) return KNIGHT;
-  if (b.bishops & m) return BISHOP;
-  if (b.queens & m) return QUEEN;
-  return KING;
-}
-
 inline bitboard side_board(const Board& b, Color c) { return c == WHITE ? b.white : b.black; }
 
 }  // namespace
 
-bitboard Board::rook_attacks(Coord s) const {
-  return rank_attacks_of(s, occupied) | file_attacks_of(s, occupied_90);
-}
+bitboard Board::rook_attacks(Coord s) const { return rook_attacks_on(s, occupied); }
 
-bitboard Board::bishop_attacks(Coord s) const {
-  return diag45_attacks_of(s, occupied_45) | diag135_attacks_of(s, occupied_135);
-}
+bitboard Board::bishop_attacks(Coord s) const { return bishop_attacks_on(s, occupied); }
 
 bitboard Board::get_pawn_attacks(Color c) const {
   assert(c == WHITE || c == BLACK);
@@ -119,33 +104,55 @@ void print_bitboard(bitboard b) {
 
 namespace {
 
+// A move's word is put together from a part fixed for the piece (from,
+// colour, kind, no promotion) and, per destination, the square and the
+// victim's kind as the square array holds it (-1, all four bits set, for an
+// empty square).
+inline uint32_t move_base(Coord from, Color c, Kind k) {
+  return uint32_t(from) | (uint32_t(c) & 3) << 12 | (uint32_t(k) & 15) << 14 | 15u << 22;
+}
+inline uint32_t word_with_victim(const Board& b, uint32_t base, Coord to) {
+  return base | uint32_t(to) << 6 | (uint32_t(uint8_t(b.squares[to])) & 15) << 18;
+}
+
+// The rare pawn moves, kept out of the generators' loops: the four
+// promotions of a step onto the last rank, and the en-passant capture.
+__attribute__((noinline)) Move* add_pawn_specials(const Board& b, Move* out, Coord from, Coord to,
+                                                 Color c, bool promotes) {
+  const Kind captured = b.kind_on(to);
+  if (promotes) {
+    *out++ = Move(from, to, c, PAWN, captured, ROOK);
+    *out++ = Move(from, to, c, PAWN, captured, KNIGHT);
+    *out++ = Move(from, to, c, PAWN, captured, BISHOP);
+    *out++ = Move(from, to, c, PAWN, captured, QUEEN);
+  } else {
+    *out++ = Move(from, to, c, PAWN, PAWN, NULL_KIND, true);
+  }
+  return out;
+}
+
 // Appends the moves of one pawn to the destinations in `targets`.
 // The generators write through a cursor kept in a register and store the
 // count once at the end.
 inline void add_pawn_moves(const Board& b, Move*& out, Coord from, bitboard targets, Color c) {
   const bitboard last_rank = c == WHITE ? RANK_8 : RANK_1;
+  const uint32_t base = move_base(from, c, PAWN);
   for (; targets; targets = clear_lowest(targets)) {
     const Coord to = lowest_square(targets);
-    const Kind captured = kind_at(b, masks_0[to]);
-    if (masks_0[to] & last_rank) {
-      *out++ = Move(from, to, c, PAWN, captured, ROOK);
-      *out++ = Move(from, to, c, PAWN, captured, KNIGHT);
-      *out++ = Move(from, to, c, PAWN, captured, BISHOP);
-      *out++ = Move(from, to, c, PAWN, captured, QUEEN);
-    } else if (captured == NULL_KIND && file_of(to) != file_of(from)) {
-      *out++ = Move(from, to, c, PAWN, PAWN, NULL_KIND, true);
-    } else {
-      *out++ = Move(from, to, c, PAWN, captured);
-    }
+    const bool promotes = masks_0[to] & last_rank;
+    const bool plain = !promotes && (b.kind_on(to) != NULL_KIND || file_of(to) == file_of(from));
+    if (__builtin_expect(plain, 1))
+      *out++ = Move::from_word(word_with_victim(b, base, to));
+    else
+      out = add_pawn_specials(b, out, from, to, c, promotes);
   }
 }
 
 inline void add_piece_moves(const Board& b, Move*& out, Coord from, bitboard targets, Color c,
                             Kind k) {
-  for (; targets; targets = clear_lowest(targets)) {
-    const Coord to = lowest_square(targets);
-    *out++ = Move(from, to, c, k, kind_at(b, masks_0[to]));
-  }
+  const uint32_t base = move_base(from, c, k);
+  for (; targets; targets = clear_lowest(targets))
+    *out++ = Move::from_word(word_with_victim(b, base, lowest_square(targets)));
 }
 
 // The destinations of a pawn on s: captures onto enemy pieces and the
@@ -277,37 +284,16 @@ unsigned Board::count_legal_moves() const {
 
 namespace {
 
-// An occupancy in the four layouts the slider lookups read.
-struct Occupancy {
-  bitboard occ, occ45, occ90, occ135;
-};
-
-inline Occupancy occupancy_of(const Board& b) {
-  return {b.occupied, b.occupied_45, b.occupied_90, b.occupied_135};
-}
-
-// Takes square s out of (or puts it into) an occupancy.
-inline void toggle(Occupancy& o, unsigned s) {
-  o.occ ^= masks_0[s];
-  o.occ45 ^= masks_45[s];
-  o.occ90 ^= masks_90[s];
-  o.occ135 ^= masks_135[s];
-}
-
 // Whether the pieces in `attackers` (all of colour `by`) attack s, the
-// sliders' lines read on occupancy o.
-inline bool attacked_on(const Board& b, Coord s, Color by, bitboard attackers,
-                        const Occupancy& o) {
+// sliders' lines read on occupancy occ.
+inline bool attacked_on(const Board& b, Coord s, Color by, bitboard attackers, bitboard occ) {
   if (((knight_attacks[s] & b.knights) | (king_attacks[s] & b.kings) |
        (pawn_attack_set(s, invert(by)) & b.pawns)) & attackers)
     return true;
   const bitboard straight = (b.rooks | b.queens) & attackers;
   const bitboard diagonal = (b.bishops | b.queens) & attackers;
-  if ((rook_rays[s] & straight) &&
-      ((rank_attacks_of(s, o.occ) | file_attacks_of(s, o.occ90)) & straight))
-    return true;
-  return (bishop_rays[s] & diagonal) &&
-         ((diag45_attacks_of(s, o.occ45) | diag135_attacks_of(s, o.occ135)) & diagonal);
+  if ((rook_rays[s] & straight) && (rook_attacks_on(s, occ) & straight)) return true;
+  return (bishop_rays[s] & diagonal) && (bishop_attacks_on(s, occ) & diagonal);
 }
 
 // Castling as apply recognises it: a king move of two files from e1 or e8
@@ -383,9 +369,7 @@ bool Board::is_legal(const Move& m, const Check_Info& ci) const {
     }
     // The destination, with the king lifted off its square (a slider's
     // line through the king goes on past it).
-    Occupancy occ = occupancy_of(*this);
-    toggle(occ, m.from);
-    return !attacked_on(*this, Coord(m.to), o, enemy, occ);
+    return !attacked_on(*this, Coord(m.to), o, enemy, occupied ^ masks_0[m.from]);
   }
   if (m.en_passant) {
     // Both pawns leave their squares and the capturing one lands on the
@@ -397,10 +381,7 @@ bool Board::is_legal(const Move& m, const Check_Info& ci) const {
       Board copy = *this;
       return copy.apply(m);
     }
-    Occupancy occ = occupancy_of(*this);
-    toggle(occ, m.from);
-    toggle(occ, victim);
-    toggle(occ, m.to);
+    const bitboard occ = occupied ^ masks_0[m.from] ^ masks_0[victim] ^ masks_0[m.to];
     return !attacked_on(*this, ci.king, o, enemy & ~masks_0[victim], occ);
   }
   const bitboard to_bb = masks_0[m.to];
@@ -441,8 +422,7 @@ inline uint64_t count_bulk(const Board& b, const Check_Info& ci) {
 
   // The king: every destination is tested with the king lifted.
   {
-    Occupancy occ = occupancy_of(b);
-    toggle(occ, k);
+    const bitboard occ = b.occupied ^ masks_0[k];
     for (bitboard t = king_attacks[k] & ~own & ~b.kings; t; t = clear_lowest(t))
       n += !attacked_on(b, lowest_square(t), o, enemy, occ);
   }
@@ -452,21 +432,48 @@ inline uint64_t count_bulk(const Board& b, const Check_Info& ci) {
   // checker only to its square or between it and the king.
   bitboard target = ~own & ~b.kings;
   if (ci.checkers) target &= squares_between[k][lowest_square(ci.checkers)] | ci.checkers;
+  // A pinned piece keeps to the line through its king (no piece is pinned
+  // in most positions).
   const auto pin_line = [&](Coord s) {
-    return (ci.pinned & masks_0[s]) ? line_through[k][s] : ~bitboard(0);
+    return __builtin_expect(ci.pinned & masks_0[s], 0) ? line_through[k][s] : ~bitboard(0);
   };
 
   const bitboard last_rank = c == WHITE ? RANK_8 : RANK_1;
-  for (bitboard p = b.pawns & own; p; p = clear_lowest(p)) {
+  const bitboard own_pawns = b.pawns & own;
+  // Pinned pawns one by one, along their pin lines.  A diagonal step onto an
+  // empty square is the en-passant capture, counted below.
+  for (bitboard p = own_pawns & ci.pinned; p; p = clear_lowest(p)) {
     const Coord s = lowest_square(p);
     const bitboard all = pawn_targets(b, s, c, enemy, true);
-    // A diagonal step onto an empty square is the en-passant capture: the
-    // full test, move by move.
     const bitboard ep = all & ~b.occupied & ~(FILE_A << file_of(s));
-    const bitboard t = all & ~ep & target & pin_line(s);
+    const bitboard t = all & ~ep & target & line_through[k][s];
     n += count_bits<INSTRUCTION>(t) + 3 * count_bits<INSTRUCTION>(t & last_rank);
-    for (bitboard e = ep; e; e = clear_lowest(e))
-      n += b.is_legal(Move(s, lowest_square(e), c, PAWN, PAWN, NULL_KIND, true), ci);
+  }
+  // The others all at once, a set of destinations for each kind of step
+  // (one square of a set is one pawn's move): pushes and the captures to
+  // either side, as pawn_targets finds them; a promotion counts four.
+  {
+    const bitboard free = own_pawns & ~ci.pinned, empty = ~b.occupied;
+    const bitboard one = (c == WHITE ? free << 8 : free >> 8) & empty;
+    const bitboard third = c == WHITE ? 0xFF0000ULL : 0xFF0000000000ULL;
+    const bitboard two = (c == WHITE ? (one & third) << 8 : (one & third) >> 8) & empty;
+    const bitboard west = (c == WHITE ? (free & ~FILE_A) << 7 : (free & ~FILE_A) >> 9) & enemy;
+    const bitboard east = (c == WHITE ? (free & ~FILE_H) << 9 : (free & ~FILE_H) >> 7) & enemy;
+    const bitboard one_t = one & target, west_t = west & target, east_t = east & target;
+    n += count_bits<INSTRUCTION>(one_t) + count_bits<INSTRUCTION>(two & target) +
+         count_bits<INSTRUCTION>(west_t) + count_bits<INSTRUCTION>(east_t);
+    // Only a pawn on its seventh rank promotes (a double step never does).
+    if (free & (c == WHITE ? RANK_8 >> 8 : RANK_1 << 8))
+      n += 3 * (count_bits<INSTRUCTION>(one_t & last_rank) +
+                count_bits<INSTRUCTION>(west_t & last_rank) +
+                count_bits<INSTRUCTION>(east_t & last_rank));
+  }
+  // En passant: the full test, move by move, for each pawn beside the
+  // double-stepped one (on its own fifth rank) that attacks the empty square.
+  if (b.en_passant && !(b.occupied & masks_0[b.en_passant])) {
+    const bitboard fifth = c == WHITE ? 0xFF00000000ULL : 0xFF000000ULL;
+    for (bitboard p = own_pawns & fifth & pawn_attacks[o][b.en_passant]; p; p = clear_lowest(p))
+      n += b.is_legal(Move(lowest_square(p), b.en_passant, c, PAWN, PAWN, NULL_KIND, true), ci);
   }
   for (bitboard p = b.knights & own; p; p = clear_lowest(p)) {
     const Coord s = lowest_square(p);

@@ -1,5 +1,7 @@
 #include "gentables.h"
 
+#include <cstdlib>
+
 #include <boost/random/mersenne_twister.hpp>
 
 #include "eval.h"
@@ -25,6 +27,9 @@ bitboard rank_attacks[64][256];
 bitboard file_attacks[64][256];
 bitboard diag_attacks_45[64][256];
 bitboard diag_attacks_135[64][256];
+
+Slider_Magic rook_magics[64];
+Slider_Magic bishop_magics[64];
 
 bitboard rook_rays[64];
 bitboard bishop_rays[64];
@@ -98,6 +103,95 @@ bitboard line_attacks(int pos, int n, unsigned pattern, F square_at) {
     if (pattern & (1u << p)) break;
   }
   return result;
+}
+
+// The magic numbers: for each square, a number under which no two
+// occupancies of the square's mask with different attack sets share an index
+// (found once by trying random sparse numbers, checked by init_tables).
+const bitboard rook_magic_numbers[64] = {
+    0x008000908064C000ULL, 0x0040200040001000ULL, 0x0180100080A0010AULL, 0x8880041000800800ULL,
+    0x1200100201200804ULL, 0x0200020004011008ULL, 0x2180010000800600ULL, 0x0200005088210204ULL,
+    0x0400800040008021ULL, 0x0400400020005000ULL, 0x8240801000200080ULL, 0x8611001004200900ULL,
+    0x008180800C001800ULL, 0x0100800200800400ULL, 0x0A02000102000408ULL, 0x8020802300104280ULL,
+    0x0080004000402000ULL, 0xE010104000402000ULL, 0x0800808010002000ULL, 0xA280210008100100ULL,
+    0x0001818014000800ULL, 0xA002010100080400ULL, 0x0080240001020870ULL, 0x0001020004048845ULL,
+    0x0081826280004004ULL, 0x2020810900284000ULL, 0x0200100080802000ULL, 0x0200080080100080ULL,
+    0x8083080100100500ULL, 0x4406000901000400ULL, 0x0005020080800100ULL, 0x0090204200008114ULL,
+    0x0010400094800420ULL, 0x0900804000802002ULL, 0x0201001841002000ULL, 0x4100080080801000ULL,
+    0x4540040080800800ULL, 0x0002001004040020ULL, 0x0281195814001002ULL, 0x1240800040800100ULL,
+    0x0880042000524004ULL, 0x02C080410206002CULL, 0x0801200241050010ULL, 0x8400080010008080ULL,
+    0x0008000500090010ULL, 0x0082009084020008ULL, 0x4012000108020004ULL, 0x9000104D08860004ULL,
+    0x2004204114800100ULL, 0x0148802112400300ULL, 0x0202842000100880ULL, 0x001B080080900080ULL,
+    0x001A002008100600ULL, 0x0004008004020080ULL, 0x5181000600040300ULL, 0x0000044401128A00ULL,
+    0x8044110480002441ULL, 0x2008110084402202ULL, 0x90806005090010C1ULL, 0x000420310A004A42ULL,
+    0x0023001004020801ULL, 0x0882001008040102ULL, 0x000230088118020CULL, 0x0000019025040042ULL,
+};
+const bitboard bishop_magic_numbers[64] = {
+    0x0045010808008680ULL, 0x2002080204004898ULL, 0x0210009A10400006ULL, 0x0824050200810200ULL,
+    0x0006061105004090ULL, 0x00010108C0000000ULL, 0x0814040282104004ULL, 0x0012012201106800ULL,
+    0x10823014100C1040ULL, 0x0080C2088802808CULL, 0x0281108410404000ULL, 0x0101212041826200ULL,
+    0x0020141028221058ULL, 0x2201020202200202ULL, 0x000082A801482000ULL, 0x0000008401411044ULL,
+    0x0007103014300404ULL, 0x0002091110010100ULL, 0x42140012040C0808ULL, 0x0800808802004020ULL,
+    0x90C4004210140000ULL, 0x0800200900A01000ULL, 0x00D0400201108810ULL, 0x80820183814412A0ULL,
+    0x00A01008202202B4ULL, 0x01C2021A09500402ULL, 0x0084440208042400ULL, 0x800400400C090100ULL,
+    0xBA10040010802100ULL, 0xD182009006005000ULL, 0x5011021001009004ULL, 0x0020420200510400ULL,
+    0x0292104000468800ULL, 0x00043009091C0500ULL, 0x0280441000020025ULL, 0x0042820080080080ULL,
+    0x0440101010010040ULL, 0x1000900100808080ULL, 0x0108108120089800ULL, 0x0044010200012682ULL,
+    0xC002500420900400ULL, 0x0040482210710800ULL, 0x0002060024000200ULL, 0x0281020A44000800ULL,
+    0xA0021200A4000200ULL, 0x0001301000840840ULL, 0x2868500108444220ULL, 0x0004111041000200ULL,
+    0x8044020842080200ULL, 0x0000220104210200ULL, 0x0000021201044000ULL, 0x0000280884040028ULL,
+    0x4012114010858003ULL, 0x0000081004082B88ULL, 0x3892700508208002ULL, 0x00220A041B060400ULL,
+    0x0812020284014881ULL, 0x010434A282103100ULL, 0x0490400824020800ULL, 0x4A20002C00208800ULL,
+    0x000000A011020200ULL, 0x4002940A02482202ULL, 0x5100100202140406ULL, 0x02102000840540C1ULL,
+};
+
+// 2^12 entries for a rook in a corner down to 2^5 for one in the middle of
+// an edge, 102400 in all; bishops 2^9 down to 2^5, 5248 in all.
+bitboard rook_attack_table[102400];
+bitboard bishop_attack_table[5248];
+
+const int rook_directions[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+const int bishop_directions[4][2] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+
+// A slider's attacks from s, walked square by square; with `mask_only` the
+// squares of its lines short of the edge, whatever the occupancy.
+bitboard walk_lines(int s, bitboard occupied, const int (*directions)[2], bool mask_only) {
+  bitboard result = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int df = directions[i][0], dr = directions[i][1];
+    for (int f = file_of(s) + df, r = rank_of(s) + dr; on_board(f, r); f += df, r += dr) {
+      if (mask_only && !on_board(f + df, r + dr)) break;
+      result |= bitboard(1) << (r * 8 + f);
+      if (occupied & (bitboard(1) << (r * 8 + f))) break;
+    }
+  }
+  return result;
+}
+
+// Fills one slider's magics and its table, every subset of each mask in
+// turn; an index that two different attack sets claim stops the program.
+void init_magics(Slider_Magic* magics, const bitboard* numbers, bitboard* table, size_t size,
+                 const int (*directions)[2]) {
+  size_t used = 0;
+  for (int s = 0; s < 64; ++s) {
+    Slider_Magic& m = magics[s];
+    m.mask = walk_lines(s, 0, directions, true);
+    m.magic = numbers[s];
+    m.shift = unsigned(64 - popcount(m.mask));
+    bitboard* attacks = table + used;
+    used += size_t(1) << popcount(m.mask);
+    if (used > size) std::abort();
+    m.attacks = attacks;
+    for (size_t i = 0; i < (size_t(1) << popcount(m.mask)); ++i) attacks[i] = 0;
+    bitboard occ = 0;
+    do {
+      const bitboard a = walk_lines(s, occ, directions, false);
+      bitboard& entry = attacks[magic_index(m, occ)];
+      if (entry && entry != a) std::abort();
+      entry = a;
+      occ = (occ - m.mask) & m.mask;  // the next subset of the mask
+    } while (occ);
+  }
 }
 
 hash_t draw_key(boost::random::mt19937& gen) {
@@ -199,6 +293,9 @@ void init_tables() {
                        [start135](int p) { return rot_135[start135 + p]; });
     }
   }
+
+  init_magics(rook_magics, rook_magic_numbers, rook_attack_table, 102400, rook_directions);
+  init_magics(bishop_magics, bishop_magic_numbers, bishop_attack_table, 5248, bishop_directions);
 
   for (int s = 0; s < 64; ++s) {
     rook_rays[s] = rank_attacks[s][0] | file_attacks[s][0];

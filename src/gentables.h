@@ -1,9 +1,15 @@
-// Precomputed masks, rotated-bitboard tables, attack tables and Zobrist keys.
+// Precomputed masks, slider attack tables (magic bitboards, and the rotated
+// layouts that the exchange evaluator still reads), stepping attacks and
+// Zobrist keys.
 // init_tables() builds them once at start-up; afterwards they are read-only.
 #ifndef TREVLIN_GENTABLES_H
 #define TREVLIN_GENTABLES_H
 
 #include "common.h"
+
+#if defined(TREVLIN_PEXT)
+#include <immintrin.h>
+#endif
 
 extern bitboard masks_0[64];
 extern bitboard masks_45[64];
@@ -84,6 +90,42 @@ inline bitboard diag45_attacks_of(Coord s, bitboard occupied_45) {
 }
 inline bitboard diag135_attacks_of(Coord s, bitboard occupied_135) {
   return diag_attacks_135[s][(occupied_135 >> diag_shifts_135[s]) & 0xFF];
+}
+
+// Slider attacks by magic bitboards.  A slider's attack set depends only on
+// the occupancy of its lines without their edge squares (`mask`).  That
+// occupancy times the square's `magic` number gives, in its top bits, a
+// collision-free index into the square's own part of the table; a build with
+// TREVLIN_PEXT gathers the masked bits with the processor's PEXT instruction
+// instead (fast on recent processors, slow on some older ones).
+struct Slider_Magic {
+  bitboard mask;
+  bitboard magic;
+  const bitboard* attacks;
+  unsigned shift;  // 64 - bits in mask
+};
+extern Slider_Magic rook_magics[64];
+extern Slider_Magic bishop_magics[64];
+
+inline unsigned magic_index(const Slider_Magic& m, bitboard occupied) {
+#if defined(TREVLIN_PEXT)
+  return unsigned(_pext_u64(occupied, m.mask));
+#else
+  return unsigned(((occupied & m.mask) * m.magic) >> m.shift);
+#endif
+}
+// What a rook, a bishop and a queen on s attack with these squares occupied
+// (the first blocker on each line included).
+inline bitboard rook_attacks_on(Coord s, bitboard occupied) {
+  const Slider_Magic& m = rook_magics[s];
+  return m.attacks[magic_index(m, occupied)];
+}
+inline bitboard bishop_attacks_on(Coord s, bitboard occupied) {
+  const Slider_Magic& m = bishop_magics[s];
+  return m.attacks[magic_index(m, occupied)];
+}
+inline bitboard queen_attacks_on(Coord s, bitboard occupied) {
+  return rook_attacks_on(s, occupied) | bishop_attacks_on(s, occupied);
 }
 
 #endif

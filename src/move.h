@@ -36,6 +36,13 @@ struct Move {
       : from(f), to(t), color(c), kind(k), capture(cap), promote(promo), en_passant(ep),
         spare(0) {}
 
+  // The move whose word is w (see word()).
+  static Move from_word(uint32_t w) {
+    Move m;
+    std::memcpy(static_cast<void*>(&m), &w, sizeof w);
+    return m;
+  }
+
   bool is_capture() const { return capture != NULL_KIND; }
   // The fields compared, as bits of the word: from, to and promote.
   static const uint32_t COMPARED_BITS = 0x3C00FFFu;

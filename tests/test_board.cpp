@@ -23,6 +23,8 @@ Coord sq(const char* name) { return Coord((name[1] - '1') * 8 + (name[0] - 'a'))
                            b.occupied_135};
   for (int i = 0; i < 12; ++i)
     if (fa[i] != fb[i]) diff << "bitboard " << i << "; ";
+  for (int s = 0; s < 64; ++s)
+    if (a.squares[s] != b.squares[s]) diff << "square " << s << "; ";
   if (a.to_move != b.to_move) diff << "to_move; ";
   if (a.en_passant != b.en_passant) diff << "en_passant; ";
   if (a.flags.bits() != b.flags.bits()) diff << "flags; ";
@@ -178,6 +180,13 @@ TEST(Board, InvariantCheckFindsFaults) {
   b = Board::startpos();
   b.occupied_45 ^= 1;
   EXPECT_NE(b.check_invariants().find("rotated"), std::string::npos);
+  // The square array: a piece where there is none, and a wrong kind.
+  b = Board::startpos();
+  b.squares[sq("e4")] = KNIGHT;
+  EXPECT_NE(b.check_invariants().find("square array"), std::string::npos);
+  b = Board::startpos();
+  b.squares[sq("d1")] = KING;
+  EXPECT_NE(b.check_invariants().find("square array"), std::string::npos);
   // A right kept after its rook has gone.
   b = Board::startpos();
   b.clear_piece(ROOK, WHITE, sq("h1"));

@@ -8,6 +8,7 @@
 
 #include "board.h"
 #include "eval.h"
+#include "gentables.h"
 #include "util.h"
 
 namespace {
@@ -21,7 +22,7 @@ Pawn_Entry& slot_of(const Board& b) {
 // The pawn table is shared by the whole test program: tests that care about
 // what the cache holds empty their slot first and compare counter deltas.
 Score fresh_pawn_score(const Board& b) {
-  slot_of(b) = Pawn_Entry{0, 0};
+  slot_of(b) = Pawn_Entry{};
   return Eval(b, -INFINITE_SCORE, INFINITE_SCORE).pawn_score();
 }
 
@@ -91,7 +92,7 @@ const Score_Case score_cases[] = {
 TEST(Eval, ScoresOfKnownPositions) {
   for (const auto& c : score_cases) {
     const Board b = position(c.fen);
-    slot_of(b) = Pawn_Entry{0, 0};
+    slot_of(b) = Pawn_Entry{};
     EXPECT_EQ(Eval(b, -INFINITE_SCORE, -INFINITE_SCORE).score(), c.expected) << c.what << ": " << c.fen;
     // The window is carried but never read; the cached pawn score is reused.
     EXPECT_EQ(Eval(b, 0, 0).score(), c.expected) << c.what;
@@ -212,9 +213,83 @@ TEST(Eval, PawnStructure) {
   }
 }
 
+// The pawn rules pawn by pawn, as the evaluation once counted them: the
+// reference for the count by sets.
+int pawn_structure_pawn_by_pawn(const Board& board, Color c) {
+  static const int passed_connected[8] = {0, 10, 30, 60, 100, 150, 250, 0};
+  static const int passed_alone[8] = {0, 10, 20, 50, 75, 125, 150, 0};
+  static const int connected_only[8] = {0, 0, 10, 20, 35, 50, 100, 0};
+  const auto ahead = [c](bitboard b) { return c == WHITE ? b << 8 : b >> 8; };
+  const auto behind = [c](bitboard b) { return c == WHITE ? b >> 8 : b << 8; };
+  const Color them = invert(c);
+  const bitboard own = board.pawns & board.color_to_board(c);
+  const bitboard enemy = board.pawns & board.color_to_board(them);
+  const bitboard enemy_attacks = board.get_pawn_attacks(them);
+  int total = 0;
+  for (bitboard b = own; b; b = clear_lowest(b)) {
+    const Coord s = lowest_square(b);
+    const int f = file_of(s), r = c == WHITE ? rank_of(s) : 7 - rank_of(s);
+    const bitboard rank = bitboard(0xFF) << (8 * rank_of(s));
+    const bitboard beside = own & adjacent_files[s];
+    const bitboard stop = ahead(masks_0[s]);
+    const bool side_neighbour = beside & rank, forward_neighbour = beside & ahead(rank);
+    const bool supported = beside & behind(rank);
+    const bool stop_free = !(stop & board.occupied), stop_attacked = stop & enemy_attacks;
+    const bool passed =
+        !(enemy & ((0x0101010101010101ULL << f) | adjacent_files[s]) & ranks_ahead[c][s]);
+    const bool isolated = !beside, doubled = board.pawn_counts[c][f] >= 2;
+    bool connected = false, is_backward = false;
+    if (side_neighbour)
+      connected = true;
+    else if (stop_free && forward_neighbour)
+      (stop_attacked ? is_backward : connected) = true;
+    else if (supported)
+      connected = true;
+    int v = passed ? (connected ? passed_connected[r] : passed_alone[r])
+                   : connected ? connected_only[r] : 0;
+    if (is_backward || isolated || doubled) v -= 20;
+    total += v;
+  }
+  return total;
+}
+
+// The count by sets against the one pawn by pawn: every position of the
+// sample games, and boards crowded with pawns at random, on the edge ranks
+// too (as a board built piece by piece may have them).
+TEST(Eval, PawnStructureBySetsAgreesPawnByPawn) {
+  int positions = 0;
+  for (const auto& game : sample_game_boards()) {
+    for (const Board& b : game) {
+      Eval e(b, 0, 0);
+      for (Color c : {WHITE, BLACK})
+        ASSERT_EQ(e.pawn_structure(c), pawn_structure_pawn_by_pawn(b, c)) << b.to_fen() << " " << c;
+      ++positions;
+    }
+  }
+  EXPECT_GT(positions, 1000);
+  uint32_t seed = 99;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    Board b;
+    const unsigned pieces = 2 + next(30);
+    for (unsigned i = 0; i < pieces; ++i) {
+      const Coord s = Coord(next(64));
+      if (b.occupied & masks_0[s]) continue;
+      // Mostly pawns, some other pieces to block their stop squares.
+      b.set_piece(next(4) ? PAWN : KNIGHT, Color(next(2)), s);
+    }
+    Eval e(b, 0, 0);
+    for (Color c : {WHITE, BLACK})
+      ASSERT_EQ(e.pawn_structure(c), pawn_structure_pawn_by_pawn(b, c)) << b.to_fen() << " " << c;
+  }
+}
+
 TEST(Pawn_Hash, MissThenHit) {
   const Board b = position("7k/8/8/5p2/3P4/4P3/8/K7 w - - 0 1");
-  slot_of(b) = Pawn_Entry{0, 0};
+  slot_of(b) = Pawn_Entry{};
   const uint64_t hits = pawn_table.ph_hits, misses = pawn_table.ph_misses, stores = pawn_table.ph_stores, collisions = pawn_table.ph_collisions;
   EXPECT_EQ(Eval(b, 0, 0).pawn_score(), 60);
   EXPECT_EQ(pawn_table.ph_misses - misses, 1u);
@@ -259,7 +334,7 @@ TEST(Pawn_Hash, WarmTableGivesFreshScores) {
   const std::string probe = "4k3/8/8/4P3/3P4/8/8/n3K3 w - - 0 1";
   Eval(position(warm), 0, 0).score();
   const Score warmed = Eval(position(probe), 0, 0).score();
-  slot_of(position(probe)) = Pawn_Entry{0, 0};
+  slot_of(position(probe)) = Pawn_Entry{};
   EXPECT_EQ(warmed, Eval(position(probe), 0, 0).score());
   EXPECT_EQ(warmed, 10095);
 
@@ -267,7 +342,7 @@ TEST(Pawn_Hash, WarmTableGivesFreshScores) {
   for (const auto& game : sample_game_boards()) {
     for (const Board& b : game) {
       const Score cached = Eval(b, -INFINITE_SCORE, INFINITE_SCORE).score();
-      slot_of(b) = Pawn_Entry{0, 0};
+      slot_of(b) = Pawn_Entry{};
       ASSERT_EQ(cached, Eval(b, -INFINITE_SCORE, INFINITE_SCORE).score()) << b.to_fen();
       ++positions;
     }
@@ -278,7 +353,7 @@ TEST(Pawn_Hash, WarmTableGivesFreshScores) {
 TEST(Pawn_Hash, OverwritingAnotherKeyIsACollision) {
   const Board b = position("8/8/8/8/8/8/PPP5/K6k w - - 0 1");
   // Another key that maps to the same slot, with a score that must not leak.
-  slot_of(b) = Pawn_Entry{b.pawn_hash ^ (hash_t(1) << 40), 999};
+  slot_of(b) = Pawn_Entry{b.pawn_hash ^ (hash_t(1) << 40), 999, {{99, 99}, {99, 99}}};
   const uint64_t misses = pawn_table.ph_misses, stores = pawn_table.ph_stores, collisions = pawn_table.ph_collisions;
   EXPECT_EQ(Eval(b, 0, 0).pawn_score(), 30);
   EXPECT_EQ(pawn_table.ph_misses - misses, 1u);
@@ -286,6 +361,39 @@ TEST(Pawn_Hash, OverwritingAnotherKeyIsACollision) {
   EXPECT_EQ(pawn_table.ph_collisions - collisions, 1u);
   EXPECT_EQ(slot_of(b).key, b.pawn_hash);
   EXPECT_EQ(slot_of(b).score, 30);
+  EXPECT_EQ(slot_of(b).shelter[WHITE][0], 30);
+  EXPECT_EQ(slot_of(b).shelter[WHITE][1], 0);
+  EXPECT_EQ(slot_of(b).shelter[BLACK][0], 0);
+}
+
+// The pawn parts of the king shelter that the table keeps, against a count
+// written out afresh, on every position of the sample games: per file of
+// the king's three, 10 for an own pawn one rank in front of the home rank,
+// else 5 for one two ranks in front.
+TEST(Pawn_Hash, ShelterPartsOfTheSampleGames) {
+  int positions = 0;
+  for (const auto& game : sample_game_boards()) {
+    for (const Board& b : game) {
+      Eval(b, 0, 0).score();
+      const Pawn_Entry& e = slot_of(b);
+      ASSERT_EQ(e.key, Eval(b, 0, 0).pawn_key());
+      for (int c = WHITE; c <= BLACK; ++c) {
+        for (int side = 0; side < 2; ++side) {
+          int want = 0;
+          for (int f = side ? 5 : 0; f < (side ? 8 : 3); ++f) {
+            const int second = c == WHITE ? 8 + f : 48 + f, third = c == WHITE ? 16 + f : 40 + f;
+            const auto own_pawn = [&](int s) {
+              return b.get_kind(Coord(s)) == PAWN && b.get_color(Coord(s)) == Color(c);
+            };
+            want += own_pawn(second) ? 10 : own_pawn(third) ? 5 : 0;
+          }
+          ASSERT_EQ(e.shelter[c][side], want) << b.to_fen() << " colour " << c << " side " << side;
+        }
+      }
+      ++positions;
+    }
+  }
+  EXPECT_GT(positions, 1000);
 }
 
 TEST(Pawn_Hash, NoPawnsBlackToMoveReadsTheZeroKey) {

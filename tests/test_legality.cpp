@@ -151,6 +151,19 @@ TEST(Legality, BoardsTheSetsCannotJudge) {
   EXPECT_FALSE(two_kings.check_info().exact);
 }
 
+// Boards the lenient reader builds with pawns on the edge ranks, where a
+// pawn's steps and captures would leave the board, and pinned pawns beside
+// an en-passant square: the counts by sets against apply, both sides.
+TEST(Legality, PawnSetsAtTheEdges) {
+  const char* const fens[] = {
+      "P3k2p/8/8/8/8/8/8/p3K2P w - - 0 1",       "P3k2p/8/8/8/8/8/8/p3K2P b - - 0 1",
+      "1P2k1Pp/P7/8/8/8/8/p7/pP2K1pP w - - 0 1", "1P2k1Pp/P7/8/8/8/8/p7/pP2K1pP b - - 0 1",
+      "4k3/8/8/K2pP2r/8/8/8/8 w - d6 0 1",       "4k3/8/4b3/3pP3/8/8/8/K7 w - d6 0 1",
+      "8/8/8/8/k2Pp2R/8/8/4K3 b - d3 0 1",       "4k3/8/8/8/3pP3/8/6B1/7K b - e3 0 1"};
+  for (const char* fen : fens)
+    expect_agreement(Board::from_fen(fen, false));
+}
+
 // Every position of the perft suite and every position one and two plies
 // below it.
 TEST(Legality, AgreesWithApplyOnThePerftSuite) {

@@ -383,7 +383,10 @@ TEST(Apply, MovesIntoCheckAreIllegal) {
 }
 
 // Random games from the suite's positions: every pseudo-legal move of every
-// position reached is applied to a copy, and every copy must be consistent.
+// position reached is applied to a copy, and every copy must be consistent
+// (the square array among the rest: it must name the kind the bitboards
+// hold on every square), and every move's word must be what the Move
+// constructor makes of its fields.
 TEST(Apply, EveryMoveKeepsTheBoardConsistent) {
   std::ifstream in(std::string(TREVLIN_TEST_DATA) + "/perftsuite.epd");
   std::string line;
@@ -395,6 +398,13 @@ TEST(Apply, EveryMoveKeepsTheBoardConsistent) {
       const Move_Vector moves(b);
       Move_Vector legal;
       for (unsigned i = 0; i < moves.count; ++i) {
+        // Every field of the word as the constructor makes it, the kinds
+        // read from the bitboards.
+        const Move m = moves.move[i];
+        const Kind victim = m.en_passant ? PAWN : b.get_kind(Coord(m.to));
+        ASSERT_EQ(m.word(), Move(Coord(m.from), Coord(m.to), b.to_move, b.get_kind(Coord(m.from)),
+                                 victim, m.promote, m.en_passant).word())
+            << b.to_fen() << " " << b.to_calg(m);
         Board copy = b;
         const bool ok = copy.apply(moves.move[i]);
         if (moves.move[i].capture == KING) continue;

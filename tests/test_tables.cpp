@@ -81,17 +81,20 @@ bitboard ray_walk(int s, bitboard occupied, const int (*dirs)[2]) {
   return result;
 }
 
+// The next of a 64-bit xorshift sequence (never 0 from a non-zero seed).
+uint64_t xorshift(uint64_t& seed) {
+  seed ^= seed << 13;
+  seed ^= seed >> 7;
+  seed ^= seed << 17;
+  return seed;
+}
+
 const int ROOK_DIRS[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 const int BISHOP_DIRS[4][2] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
 
 TEST(Tables, SliderLookupsMatchARayWalk) {
   uint64_t seed = 0x9E3779B97F4A7C15ULL;
-  const auto next = [&seed]() {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    return seed;
-  };
+  const auto next = [&seed]() { return xorshift(seed); };
   for (int trial = 0; trial < 1500; ++trial) {
     // Sparse, medium and dense boards.
     bitboard occ = next();
@@ -110,7 +113,40 @@ TEST(Tables, SliderLookupsMatchARayWalk) {
       ASSERT_EQ(diag45_attacks_of(c, o45) | diag135_attacks_of(c, o135),
                 ray_walk(s, occ, BISHOP_DIRS))
           << "square " << s << " occupancy " << occ;
+      // The magic lookups answer what the rotated ones do.
+      ASSERT_EQ(rook_attacks_on(c, occ), rank_attacks_of(c, occ) | file_attacks_of(c, o90))
+          << "square " << s << " occupancy " << occ;
+      ASSERT_EQ(bishop_attacks_on(c, occ), diag45_attacks_of(c, o45) | diag135_attacks_of(c, o135))
+          << "square " << s << " occupancy " << occ;
     }
+  }
+}
+
+// Every occupancy of every square's lines, each with the rest of the board
+// filled at random (the squares off the lines and the edge squares must not
+// matter): the magic lookups against the ray walk, entry by entry.
+TEST(Tables, MagicLookupsOfEveryLineOccupancy) {
+  uint64_t seed = 0x2545F4914F6CDD1DULL;
+  const auto next = [&seed]() { return xorshift(seed); };
+  for (int s = 0; s < 64; ++s) {
+    const Coord c = Coord(s);
+    for (const Slider_Magic* m : {&rook_magics[s], &bishop_magics[s]}) {
+      const bool rook = m == &rook_magics[s];
+      // The mask is the lines short of the edge: what a slider on an empty
+      // board reaches, less the edge squares that a line ends on.
+      const bitboard reach = ray_walk(s, 0, rook ? ROOK_DIRS : BISHOP_DIRS);
+      ASSERT_EQ(m->mask & ~reach, 0u) << s;
+      ASSERT_EQ(m->shift, unsigned(64 - popcount(m->mask))) << s;
+      bitboard sub = 0;
+      do {
+        const bitboard occ = sub | (next() & ~m->mask);
+        const bitboard want = ray_walk(s, occ, rook ? ROOK_DIRS : BISHOP_DIRS);
+        ASSERT_EQ(rook ? rook_attacks_on(c, occ) : bishop_attacks_on(c, occ), want)
+            << (rook ? "rook" : "bishop") << " square " << s << " occupancy " << occ;
+        sub = (sub - m->mask) & m->mask;
+      } while (sub);
+    }
+    ASSERT_EQ(queen_attacks_on(c, 0), ray_walk(s, 0, ROOK_DIRS) | ray_walk(s, 0, BISHOP_DIRS));
   }
 }
 
