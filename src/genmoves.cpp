@@ -352,11 +352,10 @@ bool Board::is_legal(const Move& m, const Check_Info& ci) const {
       const Castle_Path p = castle_path(*this, right, Coord(m.from));
       for (bitboard b = p.must_be_safe; b; b = clear_lowest(b))
         if (is_attacked(lowest_square(b), o)) return false;
-      Occupancy occ = occupancy_of(*this);
-      toggle(occ, p.king_from);
-      toggle(occ, p.rook_from);
-      toggle(occ, p.king_to);
-      toggle(occ, p.rook_to);
+      // (Each square toggled: a piece that stays, or lands where the other
+      // stood, leaves its square occupied.)
+      const bitboard occ = occupied ^ masks_0[p.king_from] ^ masks_0[p.rook_from] ^
+                           masks_0[p.king_to] ^ masks_0[p.rook_to];
       return !attacked_on(*this, p.king_to, o, enemy, occ);
     }
     // Castling: the start, passage and destination squares unattacked on
