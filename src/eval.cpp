@@ -57,7 +57,18 @@ void init_pawn_table() {
   // process is the only way to empty it.
   pawn_table.entries = pawn_storage;
   pawn_table.mask = PAWN_TABLE_SIZE - 1;
+  static bool touched = false;
+  if (touched) return;
+  touched = true;
   advise_large_pages(pawn_storage, sizeof pawn_storage);
+  // The system gives the zero-filled pages their memory on the first write;
+  // one write a page here, rewriting what the entry holds, so that the
+  // searches do not meet those faults one page at a time.
+  const size_t per_page = 4096 / sizeof(Pawn_Entry);
+  for (size_t i = 0; i < PAWN_TABLE_SIZE; i += per_page) {
+    volatile uint64_t* key = &pawn_storage[i].key;
+    *key = *key;
+  }
 }
 
 Pawn_Table make_pawn_table(int bits) {

@@ -264,13 +264,19 @@ void Move_Ordering::order_moves(const Board& b, int ply, Move_Vector& moves, con
       s += 10000;
     else if (maybe_named && ply >= 2 && m == killers2[ply - 2])
       s += 9999;
-    else if (b.is_castling(m))  // (in Chess960 too: the king onto its rook)
+    else if (m.kind == KING && b.is_castling(m))  // (in Chess960 too: the king onto its rook)
       s += 5000;
     else {
-      // (An entry of 0 adds 0: the division is left out.)
-      const uint64_t mh = mate_history[m.from][m.to], h = history[m.from][m.to];
-      if (mate_history_max && mh) s += int(mh * 500 / mate_history_max);
-      if (history_max && h) s += int(h * 100 / history_max);
+      // (An entry of 0 adds 0: the division is left out, and with a
+      // maximum of 0 every entry is 0.)
+      if (mate_history_max) {
+        const uint64_t mh = mate_history[m.from][m.to];
+        if (mh) s += int(history_quotient(mh * 500, mate_history_max));
+      }
+      if (history_max) {
+        const uint64_t h = history[m.from][m.to];
+        if (h) s += int(history_quotient(h * 100, history_max));
+      }
     }
     scores[i] = s;
   }
