@@ -85,7 +85,7 @@ inline void check_position(const Board& b, const std::string& context) {
   if (!sound_en_passant(b)) fail("an en-passant square no pawn has passed\n  board: " + b.picture(), context);
 }
 
-// The derived fields only (occupancies, rotated boards, keys, material,
+// The derived fields only (occupancies, the square array, keys, material,
 // piece-square sums, counts), for boards that the lenient FEN reader builds
 // from text that is no chess position: a missing king or a castling right
 // without its rook is allowed there, a wrong running sum is not.  (A side

@@ -73,9 +73,6 @@ void Board::set_piece(Kind k, Color c, Coord idx) {
   ++piece_counts[c][k];
   if (k == PAWN) ++pawn_counts[c][idx & 7];
   occupied |= masks_0[idx];
-  occupied_45 |= masks_45[idx];
-  occupied_90 |= masks_90[idx];
-  occupied_135 |= masks_135[idx];
 }
 
 void Board::clear_piece(Kind k, Color c, Coord idx) {
@@ -99,9 +96,6 @@ void Board::clear_piece(Kind k, Color c, Coord idx) {
     --pawn_counts[c][idx & 7];
   }
   occupied &= ~masks_0[idx];
-  occupied_45 &= ~masks_45[idx];
-  occupied_90 &= ~masks_90[idx];
-  occupied_135 &= ~masks_135[idx];
 }
 
 Kind Board::get_kind(Coord s) const {
@@ -213,15 +207,6 @@ std::string Board::check_invariants() const {
   if (all != occupied) fault("kind boards disagree with occupied");
   if (to_move != WHITE && to_move != BLACK) return err.empty() ? "no side to move" : err;
 
-  bitboard r45 = 0, r90 = 0, r135 = 0;
-  for (bitboard b = occupied; b; b = clear_lowest(b)) {
-    const Coord s = lowest_square(b);
-    r45 |= masks_45[s];
-    r90 |= masks_90[s];
-    r135 |= masks_135[s];
-  }
-  if (r45 != occupied_45 || r90 != occupied_90 || r135 != occupied_135)
-    fault("rotated boards disagree");
   bool squares_agree = true;
   for (int s = 0; s < 64; ++s) {
     int k = NULL_KIND;
@@ -506,14 +491,8 @@ bool Board::apply_move(const Move& m, Undo& undo) {
   } else {
     assert(!(occupied & to_bb));
     occupied |= to_bb;
-    occupied_45 |= masks_45[to];
-    occupied_90 |= masks_90[to];
-    occupied_135 |= masks_135[to];
   }
   occupied &= ~from_bb;
-  occupied_45 &= ~masks_45[from];
-  occupied_90 &= ~masks_90[from];
-  occupied_135 &= ~masks_135[from];
 
   const Kind placed = promote != NULL_KIND ? promote : kind;
   own ^= from_bb | to_bb;

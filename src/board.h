@@ -73,9 +73,6 @@ class Board {
   bitboard queens = 0;
   bitboard kings = 0;
   bitboard occupied = 0;
-  bitboard occupied_45 = 0;
-  bitboard occupied_90 = 0;
-  bitboard occupied_135 = 0;
   Color to_move = WHITE;
   Coord en_passant = 0;
   Board_Flags flags;

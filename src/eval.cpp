@@ -57,7 +57,18 @@ void init_pawn_table() {
   // process is the only way to empty it.
   pawn_table.entries = pawn_storage;
   pawn_table.mask = PAWN_TABLE_SIZE - 1;
+  static bool touched = false;
+  if (touched) return;
+  touched = true;
   advise_large_pages(pawn_storage, sizeof pawn_storage);
+  // The system gives the zero-filled pages their memory on the first write;
+  // one write a page here, rewriting what the entry holds, so that the
+  // searches do not meet those faults one page at a time.
+  const size_t per_page = 4096 / sizeof(Pawn_Entry);
+  for (size_t i = 0; i < PAWN_TABLE_SIZE; i += per_page) {
+    volatile uint64_t* key = &pawn_storage[i].key;
+    *key = *key;
+  }
 }
 
 Pawn_Table make_pawn_table(int bits) {
@@ -96,6 +107,9 @@ bool Eval::cannot_win(Color c) {
 }
 
 Score Eval::score() {
+  // The pawn slot is on its way while the other terms are worked out.
+  const hash_t key = pawn_key();
+  __builtin_prefetch(&pawns.entries[key & pawns.mask]);
   count_pieces();
   const bool white_cannot_win = cannot_win(WHITE);
   const bool black_cannot_win = cannot_win(BLACK);
@@ -117,7 +131,7 @@ Score Eval::score() {
   // of the draw bias) can never pass for a mate score.
   int32_t sum = int32_t(material) + Score(blend) + draw_bias;
   sum += mobility(WHITE) - mobility(BLACK);
-  const Pawn_Entry& pawn = pawn_entry();
+  const Pawn_Entry& pawn = pawn_entry(key);
   sum += shelter_of(WHITE, &pawn) - shelter_of(BLACK, &pawn);
   sum += pawn.score;
   if (sum > MATE_BOUND) sum = MATE_BOUND;
@@ -237,8 +251,7 @@ hash_t pawn_key_after(const Board& b, const Move& m) {
 
 Score Eval::pawn_score() { return pawn_entry().score; }
 
-const Pawn_Entry& Eval::pawn_entry() {
-  const hash_t key = pawn_key();
+const Pawn_Entry& Eval::pawn_entry(hash_t key) {
   Pawn_Entry& slot = pawns.entries[key & pawns.mask];
   if (slot.key == key) {
     ++pawns.ph_hits;

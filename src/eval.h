@@ -67,8 +67,10 @@ class Eval {
 
  private:
   void count_pieces();
-  // The pawn table's entry of the board, filled first on a miss.
-  const Pawn_Entry& pawn_entry();
+  // The pawn table's entry of the board (whose pawn key is `key`), filled
+  // first on a miss.
+  const Pawn_Entry& pawn_entry() { return pawn_entry(pawn_key()); }
+  const Pawn_Entry& pawn_entry(hash_t key);
   // king_shelter, the pawns' part read from e when it is given.
   Score shelter_of(Color c, const Pawn_Entry* e);
 };

@@ -7,26 +7,9 @@
 #include "eval.h"
 
 bitboard masks_0[64];
-bitboard masks_45[64];
-bitboard masks_90[64];
-bitboard masks_135[64];
-int32_t* rot_45 = nullptr;
-int32_t* rot_135 = nullptr;
-
-uint8_t* diag_shifts_45 = nullptr;
-uint8_t* diag_bitpos_45 = nullptr;
-uint8_t* diag_widths_45 = nullptr;
-uint8_t* diag_shifts_135 = nullptr;
-uint8_t* diag_bitpos_135 = nullptr;
-uint8_t* diag_widths_135 = nullptr;
-
 bitboard knight_attacks[64];
 bitboard pawn_attacks[2][64];
 bitboard king_attacks[64];
-bitboard rank_attacks[64][256];
-bitboard file_attacks[64][256];
-bitboard diag_attacks_45[64][256];
-bitboard diag_attacks_135[64][256];
 
 Slider_Magic rook_magics[64];
 Slider_Magic bishop_magics[64];
@@ -48,36 +31,6 @@ hash_t zobrist_castle_file_keys[4][8];
 
 namespace {
 
-int32_t rot_45_storage[64];
-int32_t rot_135_storage[64];
-uint8_t byte_tables[6][64];
-
-// The three source tables indexed by rotated bit index, the same for both
-// diagonal layouts: the start of the run holding the bit, the bit's position
-// in its run, and the run's length (runs of 1, 2, ..., 8, 7, ..., 1 bits).
-struct Run_Tables {
-  uint8_t start[64], pos[64], width[64];
-  Run_Tables() {
-    int b = 0;
-    for (int d = 0; d < 15; ++d) {
-      const int w = d <= 7 ? d + 1 : 15 - d;
-      const int s = b;
-      for (int p = 0; p < w; ++p, ++b) {
-        start[b] = uint8_t(s);
-        pos[b] = uint8_t(p);
-        width[b] = uint8_t(w);
-      }
-    }
-  }
-};
-const Run_Tables runs;
-
-uint8_t* scatter(int which, const uint8_t* source, const int32_t* rot) {
-  uint8_t* table = byte_tables[which];
-  for (int b = 0; b < 64; ++b) table[rot[b]] = source[b];
-  return table;
-}
-
 bool on_board(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 
 bitboard step_table(Coord s, const int (*offsets)[2]) {
@@ -85,22 +38,6 @@ bitboard step_table(Coord s, const int (*offsets)[2]) {
   for (int i = 0; i < 8; ++i) {
     const int f = file_of(s) + offsets[i][0], r = rank_of(s) + offsets[i][1];
     if (on_board(f, r)) result |= bitboard(1) << (r * 8 + f);
-  }
-  return result;
-}
-
-// Squares reached along a line of n squares, from position pos, with the
-// occupied positions in pattern; square_at maps a position to its square.
-template <typename F>
-bitboard line_attacks(int pos, int n, unsigned pattern, F square_at) {
-  bitboard result = 0;
-  for (int p = pos - 1; p >= 0; --p) {
-    result |= masks_0[square_at(p)];
-    if (pattern & (1u << p)) break;
-  }
-  for (int p = pos + 1; p < n; ++p) {
-    result |= masks_0[square_at(p)];
-    if (pattern & (1u << p)) break;
   }
   return result;
 }
@@ -202,63 +139,8 @@ hash_t draw_key(boost::random::mt19937& gen) {
 
 }  // namespace
 
-uint8_t* init_diag_shifts_45() {
-  assert(rot_45 != 0);
-  return scatter(0, runs.start, rot_45);
-}
-uint8_t* init_diag_bitpos_45() {
-  assert(rot_45 != 0);
-  return scatter(1, runs.pos, rot_45);
-}
-uint8_t* init_diag_widths_45() {
-  assert(rot_45 != 0);
-  return scatter(2, runs.width, rot_45);
-}
-uint8_t* init_diag_shifts_135() {
-  assert(rot_135 != 0);
-  return scatter(3, runs.start, rot_135);
-}
-uint8_t* init_diag_bitpos_135() {
-  assert(rot_135 != 0);
-  return scatter(4, runs.pos, rot_135);
-}
-uint8_t* init_diag_widths_135() {
-  assert(rot_135 != 0);
-  return scatter(5, runs.width, rot_135);
-}
-
 void init_tables() {
   for (int s = 0; s < 64; ++s) masks_0[s] = bitboard(1) << s;
-
-  // Rotated layouts: 45 degrees walks the diagonals from a1, a2, ..., a8,
-  // b8, ..., h8 down-right; 135 degrees from a8, ..., h8, h7, ..., h1
-  // down-left.  Consecutive bit indices follow the walk.
-  int bit = 0;
-  for (int d = 0; d < 15; ++d) {
-    int f = d <= 7 ? 0 : d - 7, r = d <= 7 ? d : 7;
-    for (; on_board(f, r); ++f, --r, ++bit) {
-      masks_45[r * 8 + f] = bitboard(1) << bit;
-      rot_45_storage[bit] = r * 8 + f;
-    }
-  }
-  bit = 0;
-  for (int e = 0; e < 15; ++e) {
-    int f = e <= 7 ? e : 7, r = e <= 7 ? 7 : 14 - e;
-    for (; on_board(f, r); --f, --r, ++bit) {
-      masks_135[r * 8 + f] = bitboard(1) << bit;
-      rot_135_storage[bit] = r * 8 + f;
-    }
-  }
-  for (int s = 0; s < 64; ++s) masks_90[s] = bitboard(1) << (8 * file_of(s) + 7 - rank_of(s));
-  rot_45 = rot_45_storage;
-  rot_135 = rot_135_storage;
-
-  diag_shifts_45 = init_diag_shifts_45();
-  diag_bitpos_45 = init_diag_bitpos_45();
-  diag_widths_45 = init_diag_widths_45();
-  diag_shifts_135 = init_diag_shifts_135();
-  diag_bitpos_135 = init_diag_bitpos_135();
-  diag_widths_135 = init_diag_widths_135();
 
   static const int knight_offsets[8][2] = {{2, 1},   {1, 2},   {-1, 2}, {-2, 1},
                                            {-2, -1}, {-1, -2}, {1, -2}, {2, -1}};
@@ -275,31 +157,12 @@ void init_tables() {
     pawn_attacks[BLACK][s] = step_table(Coord(s), black_pawn_offsets);
   }
 
-  for (int s = 0; s < 64; ++s) {
-    const int f = file_of(s), r = rank_of(s);
-    for (unsigned pattern = 0; pattern < 256; ++pattern) {
-      rank_attacks[s][pattern] =
-          line_attacks(f, 8, pattern, [r](int p) { return r * 8 + p; });
-      // File pattern position j is rank 7 - j.
-      file_attacks[s][pattern] =
-          line_attacks(7 - r, 8, pattern, [f](int p) { return (7 - p) * 8 + f; });
-      const int start45 = diag_shifts_45[s];
-      diag_attacks_45[s][pattern] =
-          line_attacks(diag_bitpos_45[s], diag_widths_45[s], pattern,
-                       [start45](int p) { return rot_45[start45 + p]; });
-      const int start135 = diag_shifts_135[s];
-      diag_attacks_135[s][pattern] =
-          line_attacks(diag_bitpos_135[s], diag_widths_135[s], pattern,
-                       [start135](int p) { return rot_135[start135 + p]; });
-    }
-  }
-
   init_magics(rook_magics, rook_magic_numbers, rook_attack_table, 102400, rook_directions);
   init_magics(bishop_magics, bishop_magic_numbers, bishop_attack_table, 5248, bishop_directions);
 
   for (int s = 0; s < 64; ++s) {
-    rook_rays[s] = rank_attacks[s][0] | file_attacks[s][0];
-    bishop_rays[s] = diag_attacks_45[s][0] | diag_attacks_135[s][0];
+    rook_rays[s] = rook_attacks_on(Coord(s), 0);
+    bishop_rays[s] = bishop_attacks_on(Coord(s), 0);
   }
   // Lines and the squares between, walked step by step in the eight
   // directions from every square.

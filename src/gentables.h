@@ -1,6 +1,5 @@
-// Precomputed masks, slider attack tables (magic bitboards, and the rotated
-// layouts that the exchange evaluator still reads), stepping attacks and
-// Zobrist keys.
+// Precomputed masks, slider attack tables (magic bitboards), stepping
+// attacks and Zobrist keys.
 // init_tables() builds them once at start-up; afterwards they are read-only.
 #ifndef TREVLIN_GENTABLES_H
 #define TREVLIN_GENTABLES_H
@@ -12,27 +11,9 @@
 #endif
 
 extern bitboard masks_0[64];
-extern bitboard masks_45[64];
-extern bitboard masks_90[64];
-extern bitboard masks_135[64];
-extern int32_t* rot_45;   // rotated bit index -> square, used while building
-extern int32_t* rot_135;
-
-extern uint8_t* diag_shifts_45;
-extern uint8_t* diag_bitpos_45;
-extern uint8_t* diag_widths_45;
-extern uint8_t* diag_shifts_135;
-extern uint8_t* diag_bitpos_135;
-extern uint8_t* diag_widths_135;
-
 extern bitboard knight_attacks[64];
 extern bitboard pawn_attacks[2][64];  // [colour][s]: squares a pawn on s attacks
 extern bitboard king_attacks[64];
-extern bitboard rank_attacks[64][256];
-extern bitboard file_attacks[64][256];
-extern bitboard diag_attacks_45[64][256];
-extern bitboard diag_attacks_135[64][256];
-
 // Lines a rook and a bishop on s would attack on an empty board: a cheap
 // first test before the occupancy lookups.
 extern bitboard rook_rays[64];
@@ -62,13 +43,6 @@ extern hash_t zobrist_castle_file_keys[4][8];
 
 void init_tables();
 
-uint8_t* init_diag_shifts_45();
-uint8_t* init_diag_bitpos_45();
-uint8_t* init_diag_widths_45();
-uint8_t* init_diag_shifts_135();
-uint8_t* init_diag_bitpos_135();
-uint8_t* init_diag_widths_135();
-
 inline hash_t get_zobrist_piece_key(Color c, Kind k, Coord idx) {
   assert(c != NULL_COLOR);
   assert(k != NULL_KIND);
@@ -76,20 +50,6 @@ inline hash_t get_zobrist_piece_key(Color c, Kind k, Coord idx) {
   const int i = c == WHITE ? 1 : 0, j = k;
   assert((i * (64 * 6) + j * (64) + idx) < 2 * 6 * 64);
   return zobrist_piece_keys[i * (64 * 6) + j * 64 + idx];
-}
-
-// The four slider lookups on a board's occupancy boards.
-inline bitboard rank_attacks_of(Coord s, bitboard occupied) {
-  return rank_attacks[s][(occupied >> (s & 0x38)) & 0xFF];
-}
-inline bitboard file_attacks_of(Coord s, bitboard occupied_90) {
-  return file_attacks[s][(occupied_90 >> ((s & 7) * 8)) & 0xFF];
-}
-inline bitboard diag45_attacks_of(Coord s, bitboard occupied_45) {
-  return diag_attacks_45[s][(occupied_45 >> diag_shifts_45[s]) & 0xFF];
-}
-inline bitboard diag135_attacks_of(Coord s, bitboard occupied_135) {
-  return diag_attacks_135[s][(occupied_135 >> diag_shifts_135[s]) & 0xFF];
 }
 
 // Slider attacks by magic bitboards.  A slider's attack set depends only on

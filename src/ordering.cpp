@@ -83,9 +83,6 @@ void apply_fast_capture(Board& b, const Move& m) {
   own &= ~from;
   b.*KIND_BOARDS[m.kind] &= ~from;
   b.occupied &= ~from;
-  b.occupied_45 &= ~masks_45[m.from];
-  b.occupied_90 &= ~masks_90[m.from];
-  b.occupied_135 &= ~masks_135[m.from];
   if (!m.en_passant) {
     own |= to;
     other &= ~to;
@@ -99,16 +96,10 @@ void apply_fast_capture(Board& b, const Move& m) {
     own |= to;
     b.pawns |= to;
     b.occupied |= to;
-    b.occupied_45 |= masks_45[m.to];
-    b.occupied_90 |= masks_90[m.to];
-    b.occupied_135 |= masks_135[m.to];
     const bitboard v = masks_0[victim];
     other &= ~v;
     b.pawns &= ~v;
     b.occupied &= ~v;
-    b.occupied_45 &= ~masks_45[victim];
-    b.occupied_90 &= ~masks_90[victim];
-    b.occupied_135 &= ~masks_135[victim];
   }
   b.to_move = invert(b.to_move);
 }
@@ -137,16 +128,12 @@ Score Move_Ordering::see(const Board& b, const Move& m) {
          (rook_rays[s] & (b.rooks | b.queens))) &
         b.color_to_board(invert(side))))
     return value(Kind(m.capture));
-  // The occupancy in the four layouts of the slider lookups, and the
-  // squares whose pieces have left for s (or were taken en passant).
-  bitboard occ = b.occupied, occ45 = b.occupied_45, occ90 = b.occupied_90, occ135 = b.occupied_135;
-  bitboard gone = 0;
+  // The occupancy of the slider lookups, and the squares whose pieces have
+  // left for s (or were taken en passant).
+  bitboard occ = b.occupied, gone = 0;
   const auto lift = [&](unsigned sq) {
     gone |= masks_0[sq];
     occ &= ~masks_0[sq];
-    occ45 &= ~masks_45[sq];
-    occ90 &= ~masks_90[sq];
-    occ135 &= ~masks_135[sq];
   };
   lift(m.from);
   if (m.en_passant) lift(side == WHITE ? s - 8 : s + 8);
@@ -156,14 +143,12 @@ Score Move_Ordering::see(const Board& b, const Move& m) {
   const bitboard diag_sliders = b.bishops | b.queens, straight_sliders = b.rooks | b.queens;
   const auto diag_attackers = [&]() {
     return bishop_rays[s] & diag_sliders & ~gone
-               ? (diag45_attacks_of(Coord(s), occ45) | diag135_attacks_of(Coord(s), occ135)) &
-                     diag_sliders
+               ? bishop_attacks_on(Coord(s), occ) & diag_sliders
                : 0;
   };
   const auto straight_attackers = [&]() {
     return rook_rays[s] & straight_sliders & ~gone
-               ? (rank_attacks_of(Coord(s), occ) | file_attacks_of(Coord(s), occ90)) &
-                     straight_sliders
+               ? rook_attacks_on(Coord(s), occ) & straight_sliders
                : 0;
   };
   bitboard attackers = ((pawn_attacks[BLACK][s] & b.pawns & b.white) |
@@ -279,13 +264,19 @@ void Move_Ordering::order_moves(const Board& b, int ply, Move_Vector& moves, con
       s += 10000;
     else if (maybe_named && ply >= 2 && m == killers2[ply - 2])
       s += 9999;
-    else if (b.is_castling(m))  // (in Chess960 too: the king onto its rook)
+    else if (m.kind == KING && b.is_castling(m))  // (in Chess960 too: the king onto its rook)
       s += 5000;
     else {
-      // (An entry of 0 adds 0: the division is left out.)
-      const uint64_t mh = mate_history[m.from][m.to], h = history[m.from][m.to];
-      if (mate_history_max && mh) s += int(mh * 500 / mate_history_max);
-      if (history_max && h) s += int(h * 100 / history_max);
+      // (An entry of 0 adds 0: the division is left out, and with a
+      // maximum of 0 every entry is 0.)
+      if (mate_history_max) {
+        const uint64_t mh = mate_history[m.from][m.to];
+        if (mh) s += int(history_quotient(mh * 500, mate_history_max));
+      }
+      if (history_max) {
+        const uint64_t h = history[m.from][m.to];
+        if (h) s += int(history_quotient(h * 100, history_max));
+      }
     }
     scores[i] = s;
   }

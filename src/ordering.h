@@ -24,6 +24,13 @@ void apply_fast_capture(Board& b, const Move& m);
 // order.  scores[i] is the score of moves.move[i], between -2^23 and 2^23.
 void sort_by_score(Move_Vector& moves, const int* scores);
 
+// n / d (d not 0) for the history scores: by the 32-bit division when both
+// operands fit in 32 bits, as they do but for very deep searches (fewer
+// cycles than the 64-bit one, and on a 32-bit processor no library call).
+inline uint64_t history_quotient(uint64_t n, uint64_t d) {
+  return (n | d) >> 32 ? n / d : uint32_t(n) / uint32_t(d);
+}
+
 class Move_Ordering {
  public:
   uint64_t history[64][64] = {};

@@ -15,13 +15,11 @@ Coord sq(const char* name) { return Coord((name[1] - '1') * 8 + (name[0] - 'a'))
 // Field-by-field comparison (a Board has padding, so no memcmp).
 ::testing::AssertionResult same_board(const Board& a, const Board& b) {
   std::ostringstream diff;
-  const bitboard fa[12] = {a.white, a.black, a.pawns, a.rooks, a.knights, a.bishops,
-                           a.queens, a.kings, a.occupied, a.occupied_45, a.occupied_90,
-                           a.occupied_135};
-  const bitboard fb[12] = {b.white, b.black, b.pawns, b.rooks, b.knights, b.bishops,
-                           b.queens, b.kings, b.occupied, b.occupied_45, b.occupied_90,
-                           b.occupied_135};
-  for (int i = 0; i < 12; ++i)
+  const bitboard fa[9] = {a.white, a.black, a.pawns,  a.rooks,   a.knights,
+                          a.bishops, a.queens, a.kings, a.occupied};
+  const bitboard fb[9] = {b.white, b.black, b.pawns,  b.rooks,   b.knights,
+                          b.bishops, b.queens, b.kings, b.occupied};
+  for (int i = 0; i < 9; ++i)
     if (fa[i] != fb[i]) diff << "bitboard " << i << "; ";
   for (int s = 0; s < 64; ++s)
     if (a.squares[s] != b.squares[s]) diff << "square " << s << "; ";
@@ -178,8 +176,12 @@ TEST(Board, InvariantCheckFindsFaults) {
   b.material[BLACK] += 1;
   EXPECT_NE(b.check_invariants(), "");
   b = Board::startpos();
-  b.occupied_45 ^= 1;
-  EXPECT_NE(b.check_invariants().find("rotated"), std::string::npos);
+  // An occupancy bit without a piece, and a piece without its bit.
+  b.occupied ^= masks_0[sq("e4")];
+  EXPECT_NE(b.check_invariants().find("disagree with occupied"), std::string::npos);
+  b = Board::startpos();
+  b.occupied ^= masks_0[sq("e1")];
+  EXPECT_NE(b.check_invariants().find("disagree with occupied"), std::string::npos);
   // The square array: a piece where there is none, and a wrong kind.
   b = Board::startpos();
   b.squares[sq("e4")] = KNIGHT;

@@ -478,6 +478,31 @@ TEST_F(Search_Test, OrderingTiesKeepGenerationOrder) {
 // The sort against std::stable_sort on lists of every length with scores
 // that tie often, on both sides of 0, up to the ordering's extremes.  The
 // moves are distinct words, so that any move out of place shows.
+// The history scores' quotient against the 64-bit division it replaces:
+// divisors and dividends around the powers of two, the ends of 32 and 64
+// bits, multiples of the divisor and their neighbours, and random operands
+// of every size.
+TEST(Ordering, HistoryQuotientEqualsTheDivision) {
+  std::mt19937_64 random(77);
+  std::vector<uint64_t> divisors = {1, 2, 3, 7, 10, 100, 999, 4095, 4096, 4097};
+  for (int e = 20; e < 64; e += 4) {
+    const uint64_t p = uint64_t(1) << e;
+    divisors.insert(divisors.end(), {p - 1, p, p + 1});
+  }
+  divisors.insert(divisors.end(), {UINT32_MAX, uint64_t(UINT32_MAX) + 1, UINT64_MAX});
+  for (int k = 0; k < 300; ++k) divisors.push_back((random() >> (random() % 64)) | 1);
+  for (const uint64_t d : divisors) {
+    std::vector<uint64_t> dividends = {0, 1, d - 1, d, d + 1, 2 * d - 1, 2 * d, 100 * d - 1,
+                                       100 * d, 100 * d + 1, UINT32_MAX,
+                                       uint64_t(UINT32_MAX) + 1, UINT64_MAX};
+    for (int k = 0; k < 300; ++k) {
+      const uint64_t h = random() >> (random() % 64);
+      dividends.insert(dividends.end(), {h, h * 100, h * 500, (h % d) * 100, h % (2 * d)});
+    }
+    for (const uint64_t n : dividends) ASSERT_EQ(history_quotient(n, d), n / d) << n << " / " << d;
+  }
+}
+
 TEST(Ordering, SortEqualsTheStableSort) {
   std::mt19937 random(12345);
   const int pool[] = {0, 0, 0, 1, 2, 99, 100, -1, -5, -875, 5000, 9999, 24999, 25000,

@@ -1,4 +1,4 @@
-// The precomputed tables: rotated layouts, slider lookups, stepping attacks,
+// The precomputed tables: slider lookups, stepping attacks,
 // the key drawing and the constant piece data.
 #include <gtest/gtest.h>
 
@@ -10,62 +10,12 @@
 
 namespace {
 
-int bit_index(bitboard b) { return popcount(b) == 1 ? lowest_square(b) : -1; }
-
 Coord sq(const char* name) { return Coord((name[1] - '1') * 8 + (name[0] - 'a')); }
 
 bitboard squares(std::initializer_list<const char*> names) {
   bitboard b = 0;
   for (const char* n : names) b |= masks_0[sq(n)];
   return b;
-}
-
-TEST(Tables, RotatedLayoutExamples) {
-  struct Case {
-    const char* square;
-    int bit_45, bit_135, bit_90;
-  } cases[] = {{"a1", 0, 35, 7}, {"h8", 63, 28, 56}, {"e4", 32, 39, 36},
-               {"a8", 28, 0, 0}, {"h1", 35, 63, 63}};
-  for (const Case& c : cases) {
-    const Coord s = sq(c.square);
-    EXPECT_EQ(bit_index(masks_45[s]), c.bit_45) << c.square;
-    EXPECT_EQ(bit_index(masks_135[s]), c.bit_135) << c.square;
-    EXPECT_EQ(bit_index(masks_90[s]), c.bit_90) << c.square;
-  }
-}
-
-// Every square's bit from the layout rules written out afresh: runs of
-// diagonals one after another, squares within a run by falling rank.
-TEST(Tables, RotatedLayoutsOfAllSquares) {
-  const auto start = [](int d) { return d <= 7 ? d * (d + 1) / 2 : 64 - (15 - d) * (16 - d) / 2; };
-  const auto width = [](int d) { return d <= 7 ? d + 1 : 15 - d; };
-  bitboard seen_45 = 0, seen_90 = 0, seen_135 = 0;
-  for (int s = 0; s < 64; ++s) {
-    const int f = s % 8, r = s / 8;
-    const int d = f + r, e = f - r + 7;
-    const int pos_45 = std::min(f, 7 - r), pos_135 = std::min(7 - r, 7 - f);
-    ASSERT_LT(pos_45, width(d));
-    ASSERT_LT(pos_135, width(e));
-    EXPECT_EQ(bit_index(masks_0[s]), s);
-    EXPECT_EQ(bit_index(masks_90[s]), 8 * f + 7 - r) << s;
-    EXPECT_EQ(bit_index(masks_45[s]), start(d) + pos_45) << s;
-    EXPECT_EQ(bit_index(masks_135[s]), start(e) + pos_135) << s;
-    EXPECT_EQ(diag_shifts_45[s], start(d)) << s;
-    EXPECT_EQ(diag_bitpos_45[s], pos_45) << s;
-    EXPECT_EQ(diag_widths_45[s], width(d)) << s;
-    EXPECT_EQ(diag_shifts_135[s], start(e)) << s;
-    EXPECT_EQ(diag_bitpos_135[s], pos_135) << s;
-    EXPECT_EQ(diag_widths_135[s], width(e)) << s;
-    EXPECT_EQ(rot_45[start(d) + pos_45], s);
-    EXPECT_EQ(rot_135[start(e) + pos_135], s);
-    seen_45 |= masks_45[s];
-    seen_90 |= masks_90[s];
-    seen_135 |= masks_135[s];
-  }
-  // Each layout is a permutation of the 64 bits.
-  EXPECT_EQ(seen_45, ~bitboard(0));
-  EXPECT_EQ(seen_90, ~bitboard(0));
-  EXPECT_EQ(seen_135, ~bitboard(0));
 }
 
 // Attacks by walking the board square by square in each direction.
@@ -100,23 +50,11 @@ TEST(Tables, SliderLookupsMatchARayWalk) {
     bitboard occ = next();
     if (trial % 3 == 0) occ &= next();
     if (trial % 3 == 1) occ &= next() & next();
-    bitboard o45 = 0, o90 = 0, o135 = 0;
-    for (bitboard b = occ; b; b = clear_lowest(b)) {
-      o45 |= masks_45[lowest_square(b)];
-      o90 |= masks_90[lowest_square(b)];
-      o135 |= masks_135[lowest_square(b)];
-    }
     for (int s = 0; s < 64; ++s) {
       const Coord c = Coord(s);
-      ASSERT_EQ(rank_attacks_of(c, occ) | file_attacks_of(c, o90), ray_walk(s, occ, ROOK_DIRS))
+      ASSERT_EQ(rook_attacks_on(c, occ), ray_walk(s, occ, ROOK_DIRS))
           << "square " << s << " occupancy " << occ;
-      ASSERT_EQ(diag45_attacks_of(c, o45) | diag135_attacks_of(c, o135),
-                ray_walk(s, occ, BISHOP_DIRS))
-          << "square " << s << " occupancy " << occ;
-      // The magic lookups answer what the rotated ones do.
-      ASSERT_EQ(rook_attacks_on(c, occ), rank_attacks_of(c, occ) | file_attacks_of(c, o90))
-          << "square " << s << " occupancy " << occ;
-      ASSERT_EQ(bishop_attacks_on(c, occ), diag45_attacks_of(c, o45) | diag135_attacks_of(c, o135))
+      ASSERT_EQ(bishop_attacks_on(c, occ), ray_walk(s, occ, BISHOP_DIRS))
           << "square " << s << " occupancy " << occ;
     }
   }
@@ -150,10 +88,17 @@ TEST(Tables, MagicLookupsOfEveryLineOccupancy) {
   }
 }
 
-TEST(Tables, RankAttackExample) {
-  // A rook on d1 with a1 and d1 occupied: the blocker is included, the ray
-  // to the right runs to the edge.
-  EXPECT_EQ(rank_attacks[sq("d1")][0x09], squares({"a1", "b1", "c1", "e1", "f1", "g1", "h1"}));
+TEST(Tables, SliderAttackExamples) {
+  // A rook on d1 with a1 and d1 occupied: the blocker is included, the rays
+  // to the right and up run to the edge.
+  EXPECT_EQ(rook_attacks_on(sq("d1"), squares({"a1", "d1"})),
+            squares({"a1", "b1", "c1", "e1", "f1", "g1", "h1", "d2", "d3", "d4", "d5", "d6", "d7",
+                     "d8"}));
+  // A bishop on c1 behind a pawn on d2: that diagonal stops there.
+  EXPECT_EQ(bishop_attacks_on(sq("c1"), squares({"c1", "d2", "b2"})), squares({"b2", "d2"}));
+  // The lines on an empty board.
+  EXPECT_EQ(rook_rays[sq("a1")], (0x0101010101010101ULL | 0xFFULL) & ~masks_0[sq("a1")]);
+  EXPECT_EQ(bishop_rays[sq("a1")], 0x8040201008040200ULL);
 }
 
 TEST(Tables, SteppingAttacks) {
