@@ -75,10 +75,14 @@ void print_options() {
                "option name Clear Hash type button\n"
                "option name Ponder type check default false\n"
                "option name Move Overhead type spin default %lld min 0 max %lld\n"
-               "option name Threads type spin default 1 min 1 max %d\n",
+               "option name Threads type spin default 1 min 1 max %d\n"
+               "option name MultiPV type spin default 1 min 1 max %d\n"
+               "option name UCI_LimitStrength type check default false\n"
+               "option name UCI_Elo type spin default %d min %d max %d\n",
                static_cast<long long>(Session::memory_mb()), static_cast<long long>(MAX_HASH_MB),
                static_cast<long long>(DEFAULT_MOVE_OVERHEAD),
-               static_cast<long long>(MAX_MOVE_OVERHEAD), MAX_THREADS);
+               static_cast<long long>(MAX_MOVE_OVERHEAD), MAX_THREADS, MAX_MULTIPV,
+               Session::strength_elo, Strength_Limit::MIN_ELO, Strength_Limit::MAX_ELO);
 }
 
 void handle_uci() {
@@ -122,6 +126,21 @@ void handle_setoption(const string_vector& t) {
                   std::to_string(MAX_MOVE_OVERHEAD));
     else
       move_overhead = n;
+  } else if (name == "multipv") {
+    if (!parse_number(value, n) || n < 1 || n > MAX_MULTIPV)
+      info_string("MultiPV must be a number from 1 to " + std::to_string(MAX_MULTIPV));
+    else
+      Session::engine.multipv = int(n);
+  } else if (name == "uci_limitstrength") {
+    if (lower(value) == "true" || value == "1") Session::set_strength(true, Session::strength_elo);
+    else if (lower(value) == "false" || value == "0") Session::set_strength(false, Session::strength_elo);
+    else info_string("UCI_LimitStrength must be true or false");
+  } else if (name == "uci_elo") {
+    if (!parse_number(value, n) || n < Strength_Limit::MIN_ELO || n > Strength_Limit::MAX_ELO)
+      info_string("UCI_Elo must be a number from " + std::to_string(Strength_Limit::MIN_ELO) +
+                  " to " + std::to_string(Strength_Limit::MAX_ELO));
+    else
+      Session::set_strength(Session::limit_strength, int(n));
   } else if (name == "threads") {
     if (!parse_number(value, n) || n < 1 || n > MAX_THREADS)
       info_string("Threads must be a number from 1 to " + std::to_string(MAX_THREADS));
