@@ -37,12 +37,22 @@ Strength_Limit Strength_Limit::at(int elo) {
   Strength_Limit l;
   if (elo <= 0) return l;
   l.elo = std::min(std::max(elo, MIN_ELO), MAX_ELO);
-  // Below full strength: the nodes halve every STEP Elo, and the
-  // misjudgements grow with the distance.
-  const int below = MAX_ELO - l.elo;
-  const double STEP = 60.0;
-  l.nodes = uint64_t(std::max(400.0, 600000.0 * std::pow(2.0, -below / STEP)));
-  l.noise = below / 4;
+  // Levels measured against stockfish's UCI_Elo at 40 moves in 20 seconds
+  // (bench/match --engine-options); between two of them the node budget
+  // goes geometrically and the noise linearly.
+  struct Level {
+    int elo;
+    double nodes;
+    int noise;
+  };
+  static const Level levels[] = {{MIN_ELO, 800, 150}, {1400, 1200, 140}, {1600, 8000, 100},
+                                 {1800, 30000, 50}, {MAX_ELO, 600000, 0}};
+  size_t i = 1;
+  while (levels[i].elo < l.elo) ++i;
+  const Level &lo = levels[i - 1], &hi = levels[i];
+  const double t = double(l.elo - lo.elo) / double(hi.elo - lo.elo);
+  l.nodes = uint64_t(lo.nodes * std::pow(hi.nodes / lo.nodes, t));
+  l.noise = int(lo.noise + t * (hi.noise - lo.noise) + 0.5);
   return l;
 }
 

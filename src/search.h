@@ -44,8 +44,8 @@ class Thread_Pool;
 // A limit on the playing strength: a level on an Elo scale, and what it
 // comes to in the search.  Off (elo 0) the search is the full-strength one.
 struct Strength_Limit {
-  static const int MIN_ELO = 1350;
-  static const int MAX_ELO = 1900;  // full strength
+  static constexpr int MIN_ELO = 1350;
+  static constexpr int MAX_ELO = 1900;  // full strength
   int elo = 0;
   // The search stops starting iterations once it has this many nodes.
   uint64_t nodes = 0;

@@ -14,6 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import run_scenarios  # noqa: E402
+from test_uci import ready, search, start  # noqa: E402
 
 UCI_INFO = re.compile(r"^info depth (\d+) seldepth \d+( multipv (\d+))? score (cp|mate) (-?\d+)"
                       r"( lowerbound| upperbound)? nodes (\d+) .*?( pv (.*))?$")
@@ -24,21 +25,6 @@ POST = re.compile(r"^\s*(\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)\s+(\S.*?)\s*$")
 TWO_MOVES = "7k/8/8/8/8/8/8/K6R b - - 0 1"
 # White: king, rook and three pawns against a lone king, many moves.
 WIDE = "4k3/8/8/8/8/8/3PPP2/R3K3 w Q - 0 1"
-
-
-def start(e):
-    e.send("uci")
-    return e.read_until(lambda l: l == "uciok")
-
-
-def ready(e):
-    e.send("isready")
-    return e.read_until(lambda l: l == "readyok")[:-1]
-
-
-def search(e, *lines):
-    e.send(*lines)
-    return e.read_until(lambda l: l.startswith("bestmove"))
 
 
 def lines_by_depth(got):
