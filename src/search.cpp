@@ -45,8 +45,8 @@ Strength_Limit Strength_Limit::at(int elo) {
     double nodes;
     int noise;
   };
-  static const Level levels[] = {{MIN_ELO, 800, 150}, {1400, 1200, 140}, {1600, 8000, 100},
-                                 {1800, 30000, 50}, {MAX_ELO, 600000, 0}};
+  static const Level levels[] = {{MIN_ELO, 1100, 138}, {1400, 1800, 128}, {1600, 12000, 88},
+                                 {1800, 60000, 42}, {MAX_ELO, 600000, 0}};
   size_t i = 1;
   while (levels[i].elo < l.elo) ++i;
   const Level &lo = levels[i - 1], &hi = levels[i];
@@ -205,8 +205,9 @@ void Search_Engine::print_post(const Board& b, int depth, Score score, const Mov
 
 void Search_Engine::report_window_fail(const Board& b, int depth, Score v, Score lo,
                                        Score hi) const {
-  // Only the main thread writes output.
-  if (stop_signal || (v > lo && v < hi)) return;
+  // Only the main thread writes output; with several lines, a bound on
+  // the first would read as that line without its moves.
+  if (stop_signal || multipv > 1 || (v > lo && v < hi)) return;
   const Move_Vector none;
   Iteration_Report r = report(depth, v, none);
   r.bound = v >= hi ? "lowerbound" : "upperbound";

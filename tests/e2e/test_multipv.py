@@ -64,6 +64,8 @@ def uci_lines(f, e):
     start(e)
     got = search(e, "setoption name MultiPV value 3", "position startpos", "go depth 6")
     depths = check_lines(f, got, 3, "startpos MultiPV 3")
+    f.equal([l for l in got if l.startswith("info depth") and " multipv " not in l], [],
+            "every info line is one of the lines")
     f.equal(sorted(depths), list(range(1, 7)), "every depth 1..6 reported")
     # Fewer legal moves than lines: one line a move.
     got = search(e, "setoption name MultiPV value 5", "position fen " + TWO_MOVES, "go depth 5")
