@@ -409,7 +409,8 @@ bool handle_option(const string_vector& tokens) {
   const std::string value = eq == std::string::npos ? "" : text.substr(eq + 1);
   const int n = all_digits(value) && !value.empty() && value.size() <= 6 ? to_int(value) : -1;
   if (name == "MultiPV") {
-    if (n < 1 || n > MAX_MULTIPV) throw std::string("MultiPV is 1 to " + std::to_string(MAX_MULTIPV));
+    if (n < 1 || n > MAX_MULTIPV)
+      throw std::string("MultiPV is 1 to " + std::to_string(MAX_MULTIPV));
     Session::engine.multipv = n;
   } else if (name == "Limit Strength") {
     if (n != 0 && n != 1) throw std::string("Limit Strength is 0 or 1");

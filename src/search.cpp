@@ -45,7 +45,7 @@ Strength_Limit Strength_Limit::at(int elo) {
     double nodes;
     int noise;
   };
-  static const Level levels[] = {{MIN_ELO, 1100, 138}, {1400, 1800, 128}, {1600, 12000, 88},
+  static const Level levels[] = {{MIN_ELO, 1400, 132}, {1400, 2400, 122}, {1600, 10000, 94},
                                  {1800, 60000, 42}, {MAX_ELO, 600000, 0}};
   size_t i = 1;
   while (levels[i].elo < l.elo) ++i;

@@ -39,7 +39,7 @@ int Session::strength_elo = 1600;
 
 void Session::set_strength(bool on, int elo) {
   limit_strength = on;
-  strength_elo = std::min(std::max(elo, int(Strength_Limit::MIN_ELO)), int(Strength_Limit::MAX_ELO));
+  strength_elo = std::min(std::max(elo, Strength_Limit::MIN_ELO), Strength_Limit::MAX_ELO);
   engine.strength = on ? Strength_Limit::at(strength_elo) : Strength_Limit();
 }
 

@@ -132,9 +132,11 @@ void handle_setoption(const string_vector& t) {
     else
       Session::engine.multipv = int(n);
   } else if (name == "uci_limitstrength") {
-    if (lower(value) == "true" || value == "1") Session::set_strength(true, Session::strength_elo);
-    else if (lower(value) == "false" || value == "0") Session::set_strength(false, Session::strength_elo);
-    else info_string("UCI_LimitStrength must be true or false");
+    const bool on = lower(value) == "true" || value == "1";
+    if (on || lower(value) == "false" || value == "0")
+      Session::set_strength(on, Session::strength_elo);
+    else
+      info_string("UCI_LimitStrength must be true or false");
   } else if (name == "uci_elo") {
     if (!parse_number(value, n) || n < Strength_Limit::MIN_ELO || n > Strength_Limit::MAX_ELO)
       info_string("UCI_Elo must be a number from " + std::to_string(Strength_Limit::MIN_ELO) +
