@@ -77,6 +77,7 @@ case "$mode" in
     TREVLIN_TEST_THREADS=4 build-tsan/tests/unit_tests \
       --gtest_filter='Search_Test.*:Threads_Test.*:Transposition_Table.*'
     python3 tests/e2e/test_threads.py build-tsan/trevlin tests/data
+    python3 tests/e2e/test_multipv.py build-tsan/trevlin tests/data
     ;;
   windows)
     ensure_packages g++-mingw-w64-i686
