@@ -84,6 +84,7 @@ case "$mode" in
     # scenarios, the end of input in every state among them.
     python3 tests/e2e/test_protocol.py build-tsan/trevlin tests/data
     python3 tests/e2e/test_uci.py build-tsan/trevlin tests/data
+    python3 tests/e2e/test_multipv.py build-tsan/trevlin tests/data
     ;;
   windows)
     ensure_packages g++-mingw-w64-i686

@@ -75,6 +75,7 @@ bool handle_setboard(const string_vector& tokens) {
     Session::history.clear();
     // The last variation belongs to the old position.
     Session::pv.clear();
+    Session::reset_root_set();
   } catch (const std::string& reason) {
     std::fprintf(Session::out, "Error (illegal position): %s\n", join_arguments(tokens).c_str());
     std::cerr << "setboard rejected: " << reason << "\n";
@@ -164,6 +165,7 @@ bool handle_new(const string_vector&) {
   Session::stopped_by_result = false;
   Session::engine_color = BLACK;
   Session::running = true;
+  Session::reset_root_set();
   return true;
 }
 
@@ -352,8 +354,14 @@ bool handle_protover(const string_vector&) {
   for (const char* f : features) std::fprintf(Session::out, "feature %s\n", f);
   std::fprintf(Session::out, "feature myname=\"%s v. %s\"\n", ENGINE_NAME, ENGINE_VERSION);
   static const char* const more_features[] = {"colors=0", "ics=1", "name=1", "pause=1",
-                                              "smp=1", "done=1"};
+                                              "smp=1", "exclude=1"};
   for (const char* f : more_features) std::fprintf(Session::out, "feature %s\n", f);
+  std::fprintf(Session::out, "feature option=\"MultiPV -spin 1 1 %d\"\n", MAX_MULTIPV);
+  std::fprintf(Session::out, "feature option=\"Limit Strength -check %d\"\n",
+               Session::limit_strength ? 1 : 0);
+  std::fprintf(Session::out, "feature option=\"Elo -spin %d %d %d\"\n", Session::strength_elo,
+               Strength_Limit::MIN_ELO, Strength_Limit::MAX_ELO);
+  std::fprintf(Session::out, "feature done=1\n");
   return true;
 }
 
@@ -405,6 +413,65 @@ bool handle_variant(const string_vector& tokens) {
   chess960 = tokens.size() >= 2 && tokens[1] == "fischerandom";
   return true;
 }
+
+// option NAME=VALUE: the options offered by PROTOVER.  The name may have
+// blanks; a value out of range or not a number is refused.
+bool handle_option(const string_vector& tokens) {
+  const std::string text = join_arguments(tokens);
+  const size_t eq = text.find('=');
+  const std::string name = text.substr(0, eq);
+  const std::string value = eq == std::string::npos ? "" : text.substr(eq + 1);
+  const int n = all_digits(value) && !value.empty() && value.size() <= 6 ? to_int(value) : -1;
+  if (name == "MultiPV") {
+    if (n < 1 || n > MAX_MULTIPV)
+      throw std::string("MultiPV is 1 to " + std::to_string(MAX_MULTIPV));
+    Session::engine.multipv = n;
+  } else if (name == "Limit Strength") {
+    if (n != 0 && n != 1) throw std::string("Limit Strength is 0 or 1");
+    Session::set_strength(n == 1, Session::strength_elo);
+  } else if (name == "Elo") {
+    if (n < Strength_Limit::MIN_ELO || n > Strength_Limit::MAX_ELO)
+      throw std::string("Elo is " + std::to_string(Strength_Limit::MIN_ELO) + " to " +
+                        std::to_string(Strength_Limit::MAX_ELO));
+    Session::set_strength(Session::limit_strength, n);
+  } else {
+    throw std::string("unknown option");
+  }
+  return true;
+}
+
+// EXCLUDE and INCLUDE: the root moves of the analysis, one legal move or
+// all of them at a time.
+bool change_root_set(const string_vector& tokens, bool include) {
+  if (!has_arguments(tokens, 1)) return true;
+  Move_Vector& set = Session::root_set;
+  if (tokens[1] == "all") {
+    Session::root_set_active = !include;
+    set.clear();
+    return true;
+  }
+  const Move m = Session::board.find_legal_move(tokens[1]);
+  if (m == NULL_MOVE) throw std::string("illegal move");
+  if (!Session::root_set_active) {
+    if (include) return true;  // every move is in the set already
+    Session::root_set_active = true;
+    set.clear();
+    const Move_Vector moves(Session::board);
+    for (unsigned i = 0; i < moves.count; ++i)
+      if (legal_move_like(Session::board, moves.move[i]) != NULL_MOVE) set.push(moves.move[i]);
+  }
+  unsigned at = 0;
+  while (at < set.count && set.move[at] != m) ++at;
+  if (include && at == set.count) set.push(m);
+  if (!include && at < set.count) {
+    for (unsigned i = at + 1; i < set.count; ++i) set.move[i - 1] = set.move[i];
+    --set.count;
+  }
+  return true;
+}
+
+bool handle_exclude(const string_vector& tokens) { return change_root_set(tokens, false); }
+bool handle_include(const string_vector& tokens) { return change_root_set(tokens, true); }
 
 // Protocol commands the engine accepts and does nothing with.
 bool handle_ignored(const string_vector&) { return true; }
@@ -487,6 +554,9 @@ const Command_Row commands[COMMAND_COUNT] = {
     {Command::UNDO, 3, "UNDO", "", "", handle_undo},
     {Command::THREADS, 0, "THREADS", "<count>", "Set the number of search threads.",
      handle_threads},
+    {Command::OPTION, 3, "OPTION", "<name>=<value>", "", handle_option},
+    {Command::EXCLUDE, 3, "EXCLUDE", "<move>|all", "", handle_exclude},
+    {Command::INCLUDE, 3, "INCLUDE", "<move>|all", "", handle_include},
 };
 
 Command match_command(const std::string& word) {

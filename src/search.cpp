@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -28,6 +29,41 @@ inline void set_line(Move_Vector& pv, const Move& m, const Move_Vector& child) {
 inline bool has_both_kings(const Board& b) { return (b.kings & b.white) && (b.kings & b.black); }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The strength limit
+
+Strength_Limit Strength_Limit::at(int elo) {
+  Strength_Limit l;
+  if (elo <= 0) return l;
+  l.elo = std::min(std::max(elo, MIN_ELO), MAX_ELO);
+  // Levels measured against stockfish's UCI_Elo at 40 moves in 20 seconds
+  // (bench/match --engine-options); between two of them the node budget
+  // goes geometrically and the noise linearly.
+  struct Level {
+    int elo;
+    double nodes;
+    int noise;
+  };
+  static const Level levels[] = {{MIN_ELO, 1400, 132}, {1400, 2400, 122}, {1600, 10000, 94},
+                                 {1800, 60000, 42}, {MAX_ELO, 600000, 0}};
+  size_t i = 1;
+  while (levels[i].elo < l.elo) ++i;
+  const Level &lo = levels[i - 1], &hi = levels[i];
+  const double t = double(l.elo - lo.elo) / double(hi.elo - lo.elo);
+  l.nodes = uint64_t(lo.nodes * std::pow(hi.nodes / lo.nodes, t));
+  l.noise = int(lo.noise + t * (hi.noise - lo.noise) + 0.5);
+  return l;
+}
+
+int Strength_Limit::noise_for(hash_t key) const {
+  // A mix of the key with the seed (splitmix64's finaliser).
+  uint64_t x = key ^ seed;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  return int(x % uint64_t(2 * noise + 1)) - noise;
+}
 
 // ---------------------------------------------------------------------------
 // Construction and reset
@@ -152,9 +188,10 @@ Move legal_move_like(const Board& b, const Move& m) {
 
 void Search_Engine::print_header(const Board& b) const { output.print_header(b); }
 
-void Search_Engine::print_post(const Board& b, int depth, Score score,
-                               const Move_Vector& pv) const {
+void Search_Engine::print_post(const Board& b, int depth, Score score, const Move_Vector& pv,
+                               int line) const {
   Iteration_Report r = report(depth, score, pv);
+  r.multipv = line;
   r.nodes = nodes;
   r.qnodes = qnodes;
   if (threads) {
@@ -168,8 +205,9 @@ void Search_Engine::print_post(const Board& b, int depth, Score score,
 
 void Search_Engine::report_window_fail(const Board& b, int depth, Score v, Score lo,
                                        Score hi) const {
-  // Only the main thread writes output.
-  if (stop_signal || (v > lo && v < hi)) return;
+  // Only the main thread writes output; with several lines, a bound on
+  // the first would read as that line without its moves.
+  if (stop_signal || multipv > 1 || (v > lo && v < hi)) return;
   const Move_Vector none;
   Iteration_Report r = report(depth, v, none);
   r.bound = v >= hi ? "lowerbound" : "upperbound";
@@ -268,7 +306,15 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
       if (pool) pool->stop();
     }
   } stopper{threads.get()};
-  if (threads && max_depth >= 1) threads->start(b, ponder_on, max_depth);
+  // A limited strength plays with one thread: the helpers would only make
+  // it stronger and less predictable.
+  if (threads && max_depth >= 1) {
+    if (strength.active())
+      threads->start_none();
+    else
+      threads->start(b, ponder_on, max_depth);
+  }
+  uint64_t strength_nodes = 0;
   Score score = 0;
   bool mate_seen = false;
   int best_mate = 0;
@@ -295,10 +341,11 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     overtaken = false;
     // A helper may have finished this depth already; else the periodic
     // check ends this iteration when one does.
-    bool take_over = threads && threads->deepest_depth() >= d;
+    // (Not in a MultiPV search: a helper finds one line only.)
+    bool take_over = threads && multipv == 1 && threads->deepest_depth() >= d;
     if (!take_over) {
       try {
-        s = search_root(b, d, ipv, score);
+        s = multipv > 1 ? search_root_lines(b, d, ipv, score) : search_root(b, d, ipv, score);
         pv = ipv;
       } catch (int) {
         if (!overtaken) break;
@@ -322,10 +369,17 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
         best_mate = std::max(best_mate, a);
         mate_seen = true;
       }
-      print_post(b, d, s, pv);
+      if (multipv > 1 && !take_over) {
+        for (int k = 0; k < line_count; ++k)
+          print_post(b, d, lines[k].score, lines[k].pv, k + 1);
+      } else {
+        print_post(b, d, s, pv);
+      }
     }
     score = s;
     if (limited && limits_end_search(d, s)) break;
+    strength_nodes += qnodes + nodes;
+    if (strength.active() && strength_nodes >= strength.nodes) break;
   }
   if (threads) {
     threads->stop();
@@ -348,22 +402,34 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
     return v;
   }
   if (!restricted) report_window_fail(b, depth, v, lo, hi);
+  return search_root_moves(b, depth, pv, 0);
+}
+
+Score Search_Engine::search_root_moves(const Board& b, int depth, Move_Vector& pv,
+                                       int skip_lines) {
+  const bool restricted = limited && limits.root_moves.count > 0;
   pv.clear();
   Move_Vector moves;
   b.gen_moves(moves);
   order_moves(b, 0, moves);
-  Score best = -INF;
+  Score best = -INF, v;
   Move_Vector cpv;
+  unsigned searched = 0;
   for (unsigned i = 0; i < moves.count; ++i) {
     const Move m = moves.move[i];
     if (restricted && !root_move_allowed(m)) continue;
+    bool skipped = false;
+    for (int k = 0; k < skip_lines && !skipped; ++k) skipped = lines[k].pv.move[0] == m;
+    if (skipped) continue;
     line_moves[0] = m;
     cpv.clear();
     Board child = b;
     if (!child.apply(m)) continue;
     const int e = compute_extension(b, m, 0);
     const int d = depth - 1 + e;
-    if (i == 0) {
+    // The first move gets the full window (in the search of all moves, the
+    // first generated one, as it always has).
+    if (skip_lines > 0 ? searched == 0 : i == 0) {
       v = Score(-search_with_memory(child, d, 1, cpv, -INF, Score(-best), true));
     } else {
       v = Score(-search_with_memory(child, d, 1, cpv, Score(-best - 1), Score(-best), true));
@@ -372,6 +438,7 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
         v = Score(-search_with_memory(child, d, 1, cpv, -INF, Score(-best), true));
       }
     }
+    ++searched;
     if (v > best) {
       set_line(pv, m, cpv);
       ordering.update_history(depth, 0, m, v);
@@ -379,8 +446,36 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
     }
   }
   // (The best of some moves only is no entry for the position.)
-  if (pv.count > 0 && !restricted) tt_store_root(b, pv.move[0], best, depth);
+  if (pv.count > 0 && !restricted && skip_lines == 0) tt_store_root(b, pv.move[0], best, depth);
   return best;
+}
+
+Score Search_Engine::search_root_lines(const Board& b, int depth, Move_Vector& pv,
+                                       Score previous) {
+  // The first line is the search of one line; the lines below it are
+  // searched without the root moves above them, each with a full window.
+  const Score first = search_root(b, depth, pv, previous);
+  if (pv.count == 0) return first;
+  int count = 1;
+  lines[0].score = first;
+  lines[0].pv = pv;
+  const int wanted = std::min(multipv, MAX_MULTIPV);
+  Move_Vector line;
+  while (count < wanted) {
+    const Score s = search_root_moves(b, depth, line, count);
+    if (line.count == 0) break;  // no root move left
+    lines[count].score = s;
+    lines[count].pv = line;
+    ++count;
+  }
+  // The lines that ended in a table entry go on as the table has them.
+  for (int k = 0; k < count; ++k) extend_pv(b, lines[k].pv, depth);
+  // Best first (a later line may have found more than an earlier one).
+  std::stable_sort(lines, lines + count,
+                   [](const Root_Line& x, const Root_Line& y) { return x.score > y.score; });
+  line_count = count;
+  pv = lines[0].pv;
+  return lines[0].score;
 }
 
 int Search_Engine::compute_extension(const Board& b, const Move& m, int ply) {
@@ -687,7 +782,8 @@ Score Search_Engine::quiesce_at(const Board& b, Score alpha, Score beta, int qpl
   if (((nodes + qnodes) & check_mask) == 0 && nodes + qnodes != 0) check_for_interrupt();
   ++qnodes;
   Eval eval(b, alpha, beta, *pawns);
-  const Score stand = eval.score();
+  Score stand = eval.score();
+  if (strength.noise) stand = Score(stand + strength.noise_for(b.hash));
   if (int(stand) + 975 < int(alpha)) {
     ++stats.dlt_count;
     return alpha;

@@ -22,6 +22,9 @@
 #include "timeman.h"
 #include "tt.h"
 
+// The most principal variations a search reports (MultiPV).
+const int MAX_MULTIPV = 64;
+
 // Move lists kept for the quiescence plies below one main-search node.
 const int QS_MAX_PLY = 64;
 
@@ -37,6 +40,26 @@ struct Search_Limits {
 };
 
 class Thread_Pool;
+
+// A limit on the playing strength: a level on an Elo scale, and what it
+// comes to in the search.  Off (elo 0) the search is the full-strength one.
+struct Strength_Limit {
+  static constexpr int MIN_ELO = 1350;
+  static constexpr int MAX_ELO = 1900;  // full strength
+  int elo = 0;
+  // The search stops starting iterations once it has this many nodes.
+  uint64_t nodes = 0;
+  // The static evaluation at the leaves is off by up to this many
+  // centipawns either way, the same for a position all game (a player's
+  // misjudgements), drawn from the position's key and the seed.
+  int noise = 0;
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+
+  bool active() const { return elo > 0; }
+  // The limit for a level, clamped to MIN_ELO .. MAX_ELO; 0 switches it off.
+  static Strength_Limit at(int elo);
+  int noise_for(hash_t key) const;
+};
 
 // One search thread's engine.  The program's engine (Session::engine) is the
 // main thread's: it owns the transposition table, the clock and the output,
@@ -76,6 +99,18 @@ class Search_Engine {
   bool interrupted = false;
   // With pondering on, every search starts from clean ordering tables.
   bool ponder_on = false;
+  // How many best root moves each iteration finds, each with its line
+  // (1: the principal variation alone); changed between searches only.
+  // The lines of the last iteration with more than one, best first.
+  int multipv = 1;
+  struct Root_Line {
+    Score score = 0;
+    Move_Vector pv;
+  };
+  Root_Line lines[MAX_MULTIPV];
+  int line_count = 0;
+  // The strength limit (off by default); changed between searches only.
+  Strength_Limit strength;
   // The thinking output (only the main thread's prints).
   Thinking_Output output;
   // The periodic check runs when the node count is a multiple of
@@ -166,7 +201,9 @@ class Search_Engine {
 
   // Thinking output: what the search knows, handed to `output`.
   void print_header(const Board& b) const;
-  void print_post(const Board& b, int depth, Score score, const Move_Vector& pv) const;
+  // `line`: the number of a MultiPV line, 0 when the search has one.
+  void print_post(const Board& b, int depth, Score score, const Move_Vector& pv,
+                  int line = 0) const;
   void print_stats() const;
   // An aspiration window that failed.
   void report_window_fail(const Board& b, int depth, Score v, Score lo, Score hi) const;
@@ -177,6 +214,10 @@ class Search_Engine {
   Score new_search(const Board& b, int depth, Move_Vector& pv);
   Score iterative_deepening(const Board& b, int depth, Move_Vector& pv);
   Score search_root(const Board& b, int depth, Move_Vector& pv, Score previous);
+  // An iteration of a MultiPV search: up to `multipv` lines, each the best
+  // line of the root moves the lines before it do not begin with; pv is
+  // the best of them.
+  Score search_root_lines(const Board& b, int depth, Move_Vector& pv, Score previous);
   int compute_extension(const Board& b, const Move& m, int ply);
   void extend_pv(const Board& b, Move_Vector& pv, int length);
 
@@ -206,6 +247,9 @@ class Search_Engine {
 
  private:
   void reset_statistics();
+  // The root search over every allowed move (a full window) but those
+  // that begin the first `skip_lines` lines.
+  Score search_root_moves(const Board& b, int depth, Move_Vector& pv, int skip_lines);
   // What the output is told of an iteration of the whole search.
   Iteration_Report report(int depth, Score score, const Move_Vector& pv) const;
   // Adds the joined helpers' statistics to this engine's.

@@ -33,6 +33,16 @@ bool Session::stopped_by_result = false;
 bool Session::analyzing = false;
 bool Session::analysis_stale = false;
 std::deque<std::string> Session::pending;
+bool Session::root_set_active = false;
+Move_Vector Session::root_set;
+bool Session::limit_strength = false;
+int Session::strength_elo = 1600;
+
+void Session::set_strength(bool on, int elo) {
+  limit_strength = on;
+  strength_elo = std::min(std::max(elo, Strength_Limit::MIN_ELO), Strength_Limit::MAX_ELO);
+  engine.strength = on ? Strength_Limit::at(strength_elo) : Strength_Limit();
+}
 
 void Session::init() {
   chess960 = false;
@@ -43,6 +53,7 @@ void Session::init() {
   pending.clear();
   running = false;
   stopped_by_result = analyzing = analysis_stale = false;
+  reset_root_set();
   engine.reset();
   in = stdin;
   out = stdout;
@@ -224,7 +235,8 @@ void Session::work() {
     if (s != GAME_IN_PROGRESS) handle_end_of_game(s);
     return;
   }
-  if (ponder && pv.count >= 2) {
+  // A limited strength does not think on the opponent's time.
+  if (ponder && pv.count >= 2 && !engine.strength.active()) {
     // Ponder on the reply the last search expected, if it is still a move
     // of this position (the user may have set another one since).
     const Move reply = board.find_legal_move(board.to_calg(pv[1]));
@@ -265,7 +277,10 @@ bool Session::level(const string_vector& args) {
   return true;
 }
 
-void Session::record_move(const Board& before) { history.push_back(before); }
+void Session::record_move(const Board& before) {
+  history.push_back(before);
+  reset_root_set();
+}
 
 bool Session::take_back(int plies) {
   if (plies < 0 || history.size() < size_t(plies)) return false;
@@ -277,6 +292,7 @@ bool Session::take_back(int plies) {
   }
   // The last variation and the reply it expected belong to the later game.
   pv.clear();
+  reset_root_set();
   return true;
 }
 
@@ -338,8 +354,15 @@ void Session::analyse() {
   if (!analysis_stale) return;
   analysis_stale = false;
   if (game_status(board) != GAME_IN_PROGRESS) return;
+  Search_Limits limits;
+  if (root_set_active) {
+    // With every root move excluded there is nothing to search, as in a
+    // position without moves.
+    if (root_set.count == 0) return;
+    limits.root_moves = root_set;
+  }
   Move_Vector line;
   engine.input_hook = analysis_input;
-  engine.search_limited(board, Search_Limits(), line);
+  engine.search_limited(board, limits, line);
   engine.input_hook = nullptr;
 }

@@ -54,6 +54,17 @@ class Session {
   // Lines read while a search ran and not executed yet, oldest first.
   static std::deque<std::string> pending;
 
+  // The strength limit as the interface sets it: on or off, and the level
+  // (kept while it is off).  Both go to the engine's Strength_Limit.
+  // The root moves an analysis searches (EXCLUDE and INCLUDE); with
+  // root_set_active false, every legal move.  Any new position resets it.
+  static bool root_set_active;
+  static Move_Vector root_set;
+  static void reset_root_set() { root_set_active = false; }
+  static bool limit_strength;
+  static int strength_elo;
+  static void set_strength(bool on, int elo);
+
   static void init();
   static void main_loop();
   static void print_prompt();

@@ -143,6 +143,7 @@ void Thinking_Output::write_uci_info(std::ostream& os, const Board& b, const Ite
   const int64_t ms = std::max<int64_t>(0, r.search_ms);
   const Move_Vector& pv = *r.pv;
   os << "info depth " << r.depth << " seldepth " << std::max<int>(r.depth, pv.count);
+  if (r.multipv > 0) os << " multipv " << r.multipv;
   if (is_mate_score(r.score))
     os << " score mate " << mate_in_moves(r.score);
   else

@@ -46,6 +46,8 @@ struct Iteration_Report {
   const Move_Vector* pv = nullptr;
   // "" for an exact score, else "lowerbound" or "upperbound".
   const char* bound = "";
+  // The line's number in a MultiPV search; 0 when the search has one.
+  int multipv = 0;
   // The iteration's own nodes (every thread's) and time.
   uint64_t nodes = 0, qnodes = 0;
   int64_t iteration_ms = 0;

@@ -49,18 +49,22 @@ Thread_Pool::~Thread_Pool() {
   for (Pawn_Table& t : pawn_tables) free_pawn_table(t);
 }
 
-void Thread_Pool::start(const Board& b, bool fresh_tables, int max_depth) {
+void Thread_Pool::start_none() {
   stop();
-  stop_signal.store(false, std::memory_order_relaxed);
   started = 0;
   deepest.store(0, std::memory_order_relaxed);
   result = Result();
-  depth_limit = max_depth;
   for (auto& h : helpers) {
     h->published_nodes.store(0, std::memory_order_relaxed);
     h->published_qnodes.store(0, std::memory_order_relaxed);
     h->finished_nodes = h->finished_qnodes = 0;
   }
+}
+
+void Thread_Pool::start(const Board& b, bool fresh_tables, int max_depth) {
+  start_none();
+  stop_signal.store(false, std::memory_order_relaxed);
+  depth_limit = max_depth;
   for (size_t i = 0; i < helpers.size(); ++i) {
     Search_Engine* h = helpers[i].get();
     const int index = int(i) + 1;

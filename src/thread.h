@@ -51,6 +51,9 @@ class Thread_Pool {
   // iterations, of at most max_depth; a helper whose thread cannot be made
   // is left out.
   void start(const Board& b, bool fresh_tables, int max_depth);
+  // A search without the helpers: nothing of the last one's results and
+  // counts is left for the main thread to read.
+  void start_none();
   // Ends the helpers' searches and waits for all of them.
   void stop();
   // The ordering tables and statistics of every helper back to nothing

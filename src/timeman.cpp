@@ -100,7 +100,7 @@ void Search_Engine::check_for_interrupt() {
     }
     return;
   }
-  if (threads && threads->deepest_depth() >= iteration_depth) {
+  if (threads && multipv == 1 && threads->deepest_depth() >= iteration_depth) {
     overtaken = true;
     throw 1;
   }

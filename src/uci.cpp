@@ -68,10 +68,14 @@ void print_options() {
                "option name Ponder type check default false\n"
                "option name Move Overhead type spin default %lld min 0 max %lld\n"
                "option name Threads type spin default 1 min 1 max %d\n"
-               "option name UCI_Chess960 type check default false\n",
+               "option name UCI_Chess960 type check default false\n"
+               "option name MultiPV type spin default 1 min 1 max %d\n"
+               "option name UCI_LimitStrength type check default false\n"
+               "option name UCI_Elo type spin default %d min %d max %d\n",
                static_cast<long long>(Session::memory_mb()), static_cast<long long>(MAX_HASH_MB),
                static_cast<long long>(DEFAULT_MOVE_OVERHEAD),
-               static_cast<long long>(MAX_MOVE_OVERHEAD), MAX_THREADS);
+               static_cast<long long>(MAX_MOVE_OVERHEAD), MAX_THREADS, MAX_MULTIPV,
+               Session::strength_elo, Strength_Limit::MIN_ELO, Strength_Limit::MAX_ELO);
 }
 
 void handle_uci() {
@@ -111,6 +115,16 @@ void handle_setoption(const string_vector& t) {
       if (lower(value) == "true" || value == "1") chess960 = true;
       else if (lower(value) == "false" || value == "0") chess960 = false;
       else throw std::string("UCI_Chess960 is true or false");
+    } else if (name == "multipv") {
+      Session::engine.multipv = int(parse_number(value, 1, MAX_MULTIPV, "MultiPV"));
+    } else if (name == "uci_limitstrength") {
+      const bool on = lower(value) == "true" || value == "1";
+      if (!on && lower(value) != "false" && value != "0")
+        throw std::string("UCI_LimitStrength is true or false");
+      Session::set_strength(on, Session::strength_elo);
+    } else if (name == "uci_elo") {
+      const int64_t n = parse_number(value, Strength_Limit::MIN_ELO, Strength_Limit::MAX_ELO, "UCI_Elo");
+      Session::set_strength(Session::limit_strength, int(n));
     } else if (name == "move overhead") {
       move_overhead = parse_number(value, 0, MAX_MOVE_OVERHEAD, "Move Overhead");
     } else if (name == "threads") {

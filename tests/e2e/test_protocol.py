@@ -17,7 +17,9 @@ FEATURES = [
     "feature sigint=0", "feature sigterm=1", "feature reuse=1", "feature analyze=1",
     "feature memory=1", 'feature variants="normal,fischerandom"',
     'feature myname="Trevlin the Chess Engine! v. 1.0"', "feature colors=0", "feature ics=1",
-    "feature name=1", "feature pause=1", "feature smp=1", "feature done=1",
+    "feature name=1", "feature pause=1", "feature smp=1", "feature exclude=1",
+    'feature option="MultiPV -spin 1 1 64"', 'feature option="Limit Strength -check 0"',
+    'feature option="Elo -spin 1600 1350 1900"', "feature done=1",
 ]
 GREETING = ["tellicsnoalias set 1 Trevlin the Chess Engine! v1.0",
             "tellicsnoalias kibitz Trevlin! v1.0 says hello!"]

@@ -23,6 +23,9 @@ OPTIONS = [
     "option name Move Overhead type spin default 100 min 0 max 5000",
     "option name Threads type spin default 1 min 1 max 64",
     "option name UCI_Chess960 type check default false",
+    "option name MultiPV type spin default 1 min 1 max 64",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 1600 min 1350 max 1900",
 ]
 # After 1.e4 e5 2.Qh5 Nc6 3.Bc4 Nf6 White mates with Qxf7.
 SCHOLAR = "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6"
