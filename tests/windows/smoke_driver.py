@@ -144,12 +144,15 @@ def check_protocol(engine):
                          "feature playother=1", "feature san=0", "feature usermove=1",
                          "feature time=1", "feature draw=1", "feature sigint=0",
                          "feature sigterm=1", "feature reuse=1", "feature analyze=1",
-                         "feature memory=1"],
+                         "feature memory=1", 'feature variants="normal,fischerandom"'],
                         REPLY_TIMEOUT, "feature block")
     engine.expect(r'^feature myname="Trevlin the Chess Engine! v\. ', REPLY_TIMEOUT,
                   "feature block")
     engine.expect_exact(["feature colors=0", "feature ics=1", "feature name=1",
-                         "feature pause=1", "feature smp=1", "feature done=1"], REPLY_TIMEOUT,
+                         "feature pause=1", "feature smp=1", "feature exclude=1",
+                         'feature option="MultiPV -spin 1 1 64"',
+                         'feature option="Limit Strength -check 0"',
+                         'feature option="Elo -spin 1600 1350 1900"', "feature done=1"], REPLY_TIMEOUT,
                         "feature block")
 
     engine.send("perft 4")
