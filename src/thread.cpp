@@ -146,6 +146,7 @@ bool Search_Engine::set_thread_count(int n) {
   if (n == thread_count()) return true;
   if (n == 1) {
     threads.reset();
+    tt->set_shared(false);
     return true;
   }
   std::unique_ptr<Thread_Pool> pool;
@@ -155,6 +156,7 @@ bool Search_Engine::set_thread_count(int n) {
     return false;
   }
   threads = std::move(pool);
+  tt->set_shared(true);
   return true;
 }
 
