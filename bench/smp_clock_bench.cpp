@@ -8,14 +8,18 @@
 // times the time), and the nodes per second.  Then the cost of starting
 // the helpers: the mean time of a depth-1 search with each thread count.
 //
-// usage: smp_clock_bench [ms-a-move [rounds [fen-file [threads...]]]]
+// usage: smp_clock_bench [--hash MB] [--full] [ms-a-move [rounds [fen-file [threads...]]]]
 //        (defaults 440 1, the bench positions only, 1 4); a count written
-//        -N is N threads with one table slot a position, as with one thread
+//        -N is N threads with one table slot a position, as with one thread;
+//        --hash: the table's size (default 16 MB); --full: before each
+//        search the table is filled by a search of the next position (the
+//        same threads, half the time), so that stores meet a full table
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -33,6 +37,8 @@
 
 namespace {
 
+bool fill_table = false;
+
 struct Outcome {
   int depth = 0;
   uint64_t takeovers = 0, unsearched = 0, changes = 0, nodes = 0;
@@ -42,14 +48,29 @@ struct Outcome {
 
 // A search of b as the clock would give it in a game of `ms` a move (the
 // fixed-time mode keeps a tenth, at most 50 ms, for the reply).
-Outcome timed_search(Search_Engine& e, const Board& b, int threads, int ms) {
-  e.set_thread_count(std::abs(threads));
-  if (threads < 0) e.tt->set_shared(false);
-  e.reset();
+void search_for(Search_Engine& e, const Board& b, int ms, Move_Vector& pv) {
   e.output.post = false;
   e.clock.set_fixed_time(std::max(ms + 50, ms * 10 / 9));
   e.clock.set_fixed_depth(0);
+  e.compute_pv(b, MAX_PLY, pv);
+}
+
+Outcome timed_search(Search_Engine& e, const Board& b, int threads, int ms,
+                     const Board* filler = nullptr) {
+  e.set_thread_count(std::abs(threads));
+  if (threads < 0) e.tt->set_shared(false);
+  e.reset();
   Move_Vector pv;
+  if (filler) {
+    search_for(e, *filler, ms / 2, pv);
+    // The filler's killers and history go; its table entries stay.
+    e.ordering.clear_ordering_tables();
+    if (e.threads) e.threads->reset();
+    pv.clear();
+  }
+  e.output.post = false;
+  e.clock.set_fixed_time(std::max(ms + 50, ms * 10 / 9));
+  e.clock.set_fixed_depth(0);
   const int64_t t0 = now_ms();
   e.compute_pv(b, MAX_PLY, pv);
   Outcome o;
@@ -70,6 +91,19 @@ Outcome timed_search(Search_Engine& e, const Board& b, int threads, int ms) {
 int main(int argc, char** argv) {
   init_tables();
   init_pawn_table();
+  int64_t hash_mb = 0;
+  for (; argc > 1 && argv[1][0] == '-' && argv[1][1] == '-'; --argc, ++argv) {
+    if (std::strcmp(argv[1], "--full") == 0) {
+      fill_table = true;
+    } else if (std::strcmp(argv[1], "--hash") == 0 && argc > 2) {
+      hash_mb = std::atoll(argv[2]);
+      --argc;
+      ++argv;
+    } else {
+      std::fprintf(stderr, "smp_clock_bench: unknown option %s\n", argv[1]);
+      return 2;
+    }
+  }
   const int ms = argc > 1 ? std::max(10, std::atoi(argv[1])) : 440;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
   std::vector<std::string> fens;
@@ -93,6 +127,10 @@ int main(int argc, char** argv) {
     }
   Session::search_polls_input = false;
   std::unique_ptr<Search_Engine> engine(new Search_Engine());
+  if (hash_mb > 0 && !engine->resize_tt(uint64_t(hash_mb) << 20)) {
+    std::fprintf(stderr, "smp_clock_bench: no memory for %lld MB\n", (long long)hash_mb);
+    return 1;
+  }
   const size_t k = counts.size();
   std::vector<std::vector<Outcome>> runs(k);
   int agree_total = 0;
@@ -100,20 +138,25 @@ int main(int argc, char** argv) {
   std::printf("%-50s %4s", "position", "ref");
   for (int n : counts) std::printf(" %3dthr:depth,takeovers,move", n);
   std::printf("\n");
+  std::vector<Board> boards;
+  for (const std::string& fen : fens) {
+    try {
+      boards.push_back(Board::from_fen(fen, false));
+    } catch (...) {
+      std::fprintf(stderr, "smp_clock_bench: bad FEN %s\n", fen.c_str());
+      return 2;
+    }
+  }
   for (int r = 0; r < rounds; ++r) {
-    for (const std::string& fen : fens) {
-      Board b;
-      try {
-        b = Board::from_fen(fen, false);
-      } catch (...) {
-        std::fprintf(stderr, "smp_clock_bench: bad FEN %s\n", fen.c_str());
-        return 2;
-      }
+    for (size_t p = 0; p < fens.size(); ++p) {
+      const std::string& fen = fens[p];
+      const Board& b = boards[p];
+      const Board* filler = fill_table ? &boards[(p + 1) % boards.size()] : nullptr;
       const Outcome ref = timed_search(*engine, b, 1, ms * 4);
       ++agree_total;
       std::printf("%-50.50s %4d", fen.c_str(), ref.depth);
       for (size_t i = 0; i < k; ++i) {
-        const Outcome o = timed_search(*engine, b, counts[i], ms);
+        const Outcome o = timed_search(*engine, b, counts[i], ms, filler);
         runs[i].push_back(o);
         agree[i] += o.move == ref.move;
         std::printf("   %2d,%llu,%s", o.depth, (unsigned long long)o.takeovers,
