@@ -2,10 +2,11 @@
 // (the clock's own allotment, as in a game) with each thread count in turn,
 // the counts interleaved position by position.  Per thread count it prints
 // the depths reached (mean, median, most), the main thread's iterations
-// taken over from a helper (per search, those it had not begun, the depth
-// of the takeovers), how often the best move changed between iterations,
-// how often the move agrees with a reference search (one thread, four
-// times the time), and the nodes per second.  Then the cost of starting
+// taken over from a helper (per search, and those it had not begun), the
+// share of searches whose deepest iteration was a helper's, how often the
+// best move changed between iterations, how often the move agrees with a
+// reference search (one thread, four times the time), and the nodes per
+// second.  Then the cost of starting
 // the helpers: the mean time of a depth-1 search with each thread count.
 //
 // usage: smp_clock_bench [--hash MB] [--full] [ms-a-move [rounds [fen-file [threads...]]]]
@@ -42,6 +43,7 @@ bool fill_table = false;
 struct Outcome {
   int depth = 0;
   uint64_t takeovers = 0, unsearched = 0, changes = 0, nodes = 0;
+  bool helpers_move = false;  // the deepest iteration was a helper's
   int64_t ms = 0;
   Move move = NULL_MOVE;
 };
@@ -79,6 +81,7 @@ Outcome timed_search(Search_Engine& e, const Board& b, int threads, int ms,
   o.takeovers = e.stats.takeovers;
   o.unsearched = e.stats.takeovers_unsearched;
   o.changes = e.stats.move_changes;
+  o.helpers_move = e.stats.deepest_taken_over;
   o.nodes = e.stats.helper_nodes_total;
   for (uint64_t c : e.stats.nodes_by_depth) o.nodes += c;
   if (e.interrupted) o.nodes += e.nodes + e.qnodes;  // the unfinished iteration
@@ -166,15 +169,16 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
   }
-  std::printf("\n%7s %6s %6s %4s %10s %10s %10s %8s %8s\n", "threads", "depth", "median",
-              "max", "takeovers", "unsearched", "changes", "agree%", "knps");
+  std::printf("\n%7s %6s %6s %4s %10s %10s %8s %10s %8s %8s\n", "threads", "depth", "median",
+              "max", "takeovers", "unsearched", "helper%", "changes", "agree%", "knps");
   for (size_t i = 0; i < k; ++i) {
     std::vector<int> depths;
-    double tk = 0, un = 0, ch = 0, nodes = 0, t = 0;
+    double tk = 0, un = 0, hm = 0, ch = 0, nodes = 0, t = 0;
     for (const Outcome& o : runs[i]) {
       depths.push_back(o.depth);
       tk += double(o.takeovers);
       un += double(o.unsearched);
+      hm += o.helpers_move;
       ch += double(o.changes);
       nodes += double(o.nodes);
       t += double(o.ms);
@@ -183,8 +187,8 @@ int main(int argc, char** argv) {
     double mean = 0;
     for (int d : depths) mean += d;
     const double n = double(depths.size());
-    std::printf("%7d %6.2f %6d %4d %10.2f %10.2f %10.2f %8.1f %8.0f\n", counts[i], mean / n,
-                depths[depths.size() / 2], depths.back(), tk / n, un / n, ch / n,
+    std::printf("%7d %6.2f %6d %4d %10.2f %10.2f %8.1f %10.2f %8.1f %8.0f\n", counts[i], mean / n,
+                depths[depths.size() / 2], depths.back(), tk / n, un / n, 100.0 * hm / n, ch / n,
                 100.0 * agree[i] / agree_total, nodes / t);
   }
   // The helpers' start and join, per search: a depth-1 search is nearly

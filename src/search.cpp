@@ -322,6 +322,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     if (stats.depth_reached > 0 && pv.count > 0 && pv.move[0] != stats_best) ++stats.move_changes;
     if (pv.count > 0) stats_best = pv.move[0];
     stats.depth_reached = d;
+    stats.deepest_taken_over = take_over;
     // (An iteration of depth 256 shares the last slot.)
     stats.nodes_by_depth[std::min(d, 255)] = qnodes + nodes;
     stats.time_by_depth[std::min(d, 255)] = uint64_t(now_ms() - iteration_start);
