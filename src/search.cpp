@@ -276,7 +276,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
   bool mate_seen = false;
   int best_mate = 0;
   Move_Vector ipv;
-  Move stats_best = NULL_MOVE;
+  Move last_best = NULL_MOVE;
   for (int d = 1; d <= max_depth; ++d) {
     ipv.clear();
     // A line that arrived during a short iteration ends the search here,
@@ -319,8 +319,8 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
       s = r.score;
       pv = r.pv;
     }
-    if (stats.depth_reached > 0 && pv.count > 0 && pv.move[0] != stats_best) ++stats.move_changes;
-    if (pv.count > 0) stats_best = pv.move[0];
+    if (stats.depth_reached > 0 && pv.count > 0 && pv.move[0] != last_best) ++stats.move_changes;
+    if (pv.count > 0) last_best = pv.move[0];
     stats.depth_reached = d;
     stats.deepest_taken_over = take_over;
     // (An iteration of depth 256 shares the last slot.)
