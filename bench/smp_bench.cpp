@@ -7,8 +7,8 @@
 //
 // usage: smp_bench [depth-offset [rounds [threads...]]]   (defaults 2 1 1 2 4 8)
 //        smp_bench --positions   (prints the number of positions a round)
-// A count written -N is N threads with one table slot a position, as with
-// one thread (the table's replacement compared in the same run).
+// A count written -N is N threads with the table in its paired form (two
+// slots a position), to compare the table's replacement in the same run.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "smp_bench: no memory for %d threads\n", counts[i]);
           return 1;
         }
-        if (counts[i] < 0) engine->tt->set_shared(false);
+        engine->tt->set_shared(counts[i] < 0);
         engine->reset();
         engine->output.post = false;
         engine->clock.set_fixed_time(1 << 30);

@@ -11,7 +11,7 @@
 //
 // usage: smp_clock_bench [--hash MB] [--full] [ms-a-move [rounds [fen-file [threads...]]]]
 //        (defaults 440 1, the bench positions only, 1 4); a count written
-//        -N is N threads with one table slot a position, as with one thread;
+//        -N is N threads with the table's paired form (two slots a position);
 //        --hash: the table's size (default 16 MB); --full: before each
 //        search the table is filled by a search of the next position (the
 //        same threads, half the time), so that stores meet a full table
@@ -60,7 +60,7 @@ void search_for(Search_Engine& e, const Board& b, int ms, Move_Vector& pv) {
 Outcome timed_search(Search_Engine& e, const Board& b, int threads, int ms,
                      const Board* filler = nullptr) {
   e.set_thread_count(std::abs(threads));
-  if (threads < 0) e.tt->set_shared(false);
+  e.tt->set_shared(threads < 0);
   e.reset();
   Move_Vector pv;
   if (filler) {

@@ -156,7 +156,6 @@ bool Search_Engine::set_thread_count(int n) {
     return false;
   }
   threads = std::move(pool);
-  tt->set_shared(true);
   return true;
 }
 

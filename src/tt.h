@@ -9,13 +9,14 @@
 // position's key, so the slot reads as holding another position.  A torn
 // slot can therefore never pass for a valid entry of the probed position.
 //
-// With one search thread a position has one slot, and every store replaces
-// what is there.  With several threads (set_shared) the table fills several
-// times as fast, and the deep results that save the most work would soon be
-// overwritten by the leaves of other lines: a position may then stand in
-// either slot of its pair (the slot and its neighbour, in one cache line),
-// and a store of another position replaces the one of the two from the
-// oldest search, or else the shallower.
+// A position has one slot, and every store replaces what is there.  Several
+// threads fill the table several times as fast, and the deep results that
+// save the most work are soon overwritten by the leaves of other lines; a
+// table in the paired form (set_shared, not yet the engine's default: the
+// benchmarks compare it) lets a position stand in either slot of its pair
+// (the slot and its neighbour, in one cache line), and a store of another
+// position replaces the one of the two from the oldest search, or else the
+// shallower.
 #ifndef TREVLIN_TT_H
 #define TREVLIN_TT_H
 
@@ -56,8 +57,8 @@ class Transposition_Table {
   // Empties every slot.  No search may run meanwhile.
   void clear();
 
-  // Whether several threads search at once (two slots a position, see
-  // above); no search may run meanwhile.  A new search of the shared table
+  // The paired form (two slots a position, see above); no search may run
+  // meanwhile.  A new search of the shared table
   // begins with next_search(), which makes older entries the first to go.
   void set_shared(bool on) { shared = on; }
   bool is_shared() const { return shared; }

@@ -316,9 +316,6 @@ TEST_F(Search_Test, MateScoresAreStoredRelativeToTheNode) {
 }
 
 TEST_F(Search_Test, ResultWithoutAMoveOnlyFillsAnEmptySlot) {
-  // One slot a position, as with one thread (with several, a position
-  // takes either slot of a pair: test_threads.cpp).
-  engine->tt->set_shared(false);
   const Board b = Board::startpos();
   const Move_Vector empty;
   engine->tt_update(b, 3, 0, empty, -50, -20, 40);

@@ -77,8 +77,8 @@ void race_on_one_slot(Transposition_Table& table) {
 TEST(Transposition_Table, ConcurrentWritesNeverReadAsAnotherEntry) {
   Transposition_Table table(1);
   race_on_one_slot(table);
-  // Shared by several threads: every position may take either slot of a
-  // pair, and the readers look at both.
+  // In the paired form every position may take either slot of a pair, and
+  // the readers look at both.
   Transposition_Table pair(2);
   pair.set_shared(true);
   race_on_one_slot(pair);
@@ -177,9 +177,9 @@ TEST_F(Threads_Test, ThreadCountLimits) {
   EXPECT_EQ(engine->thread_count(), MAX_THREADS);
   EXPECT_TRUE(engine->set_thread_count(3));
   EXPECT_EQ(engine->thread_count(), 3);
-  // Two slots a position while several threads share the table, one again
-  // with one thread (whose tree stays what it was).
-  EXPECT_TRUE(engine->tt->is_shared());
+  // One slot a position whatever the thread count (the paired form is only
+  // taken on request).
+  EXPECT_FALSE(engine->tt->is_shared());
   EXPECT_TRUE(engine->set_thread_count(1));
   EXPECT_EQ(engine->thread_count(), 1);
   EXPECT_EQ(engine->threads, nullptr);
