@@ -7,6 +7,8 @@
 //
 // usage: smp_bench [depth-offset [rounds [threads...]]]   (defaults 2 1 1 2 4 8)
 //        smp_bench --positions   (prints the number of positions a round)
+// A count written -N is N threads with the table in its paired form (two
+// slots a position), to compare the table's replacement in the same run.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +38,7 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {1, 2, 4, 8};
   for (int n : counts)
-    if (n < 1 || n > MAX_THREADS) {
+    if (n == 0 || std::abs(n) > MAX_THREADS) {
       std::fprintf(stderr, "smp_bench: thread counts are 1 .. %d\n", MAX_THREADS);
       return 2;
     }
@@ -57,10 +59,11 @@ int main(int argc, char** argv) {
       std::printf("%-60.60s %5d", p.fen, depth);
       std::vector<int64_t> ms(k);
       for (size_t i = 0; i < k; ++i) {
-        if (!engine->set_thread_count(counts[i])) {
+        if (!engine->set_thread_count(std::abs(counts[i]))) {
           std::fprintf(stderr, "smp_bench: no memory for %d threads\n", counts[i]);
           return 1;
         }
+        engine->tt->set_shared(counts[i] < 0);
         engine->reset();
         engine->output.post = false;
         engine->clock.set_fixed_time(1 << 30);

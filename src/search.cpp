@@ -309,6 +309,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
   // A limited strength plays with one thread: the helpers would only make
   // it stronger and less predictable.
   if (threads && max_depth >= 1) {
+    tt->next_search();
     if (strength.active())
       threads->start_none();
     else
@@ -319,6 +320,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
   bool mate_seen = false;
   int best_mate = 0;
   Move_Vector ipv;
+  Move last_best = NULL_MOVE;
   for (int d = 1; d <= max_depth; ++d) {
     ipv.clear();
     // A line that arrived during a short iteration ends the search here,
@@ -356,10 +358,16 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
       // The helper's iteration (at least as deep as this one) in place of
       // this one: its depth, score and variation.
       const Thread_Pool::Result r = threads->deepest_result();
+      ++stats.takeovers;
+      if (!overtaken) ++stats.takeovers_unsearched;
       d = r.depth;
       s = r.score;
       pv = r.pv;
     }
+    if (stats.depth_reached > 0 && pv.count > 0 && pv.move[0] != last_best) ++stats.move_changes;
+    if (pv.count > 0) last_best = pv.move[0];
+    stats.depth_reached = d;
+    stats.deepest_taken_over = take_over;
     // (An iteration of depth 256 shares the last slot.)
     stats.nodes_by_depth[std::min(d, 255)] = qnodes + nodes;
     stats.time_by_depth[std::min(d, 255)] = uint64_t(now_ms() - iteration_start);
@@ -578,7 +586,7 @@ uint64_t Search_Engine::search_nodes() const {
 int Search_Engine::hashfull() const {
   const uint64_t sample = std::min<uint64_t>(1000, tt->size());
   uint64_t used = 0;
-  for (uint64_t i = 0; i < sample; ++i) used += tt->read(i).key != 0;
+  for (uint64_t i = 0; i < sample; ++i) used += tt->slot_used(i);
   return int(used * 1000 / sample);
 }
 

@@ -34,6 +34,14 @@ struct Search_Statistics {
   // The helpers' nodes of their finished iterations.
   uint64_t helper_nodes_total = 0;
   uint64_t ph_hits = 0, ph_misses = 0, ph_stores = 0, ph_collisions = 0;
+  // The main thread's iterations: the deepest one finished, how many were
+  // taken over from a helper (and of those, how many the main thread had
+  // not begun to search), and how often the best move changed from one
+  // iteration to the next, and whether the deepest came from a helper.  Not
+  // summed over helpers.
+  int depth_reached = 0;
+  bool deepest_taken_over = false;
+  uint64_t takeovers = 0, takeovers_unsearched = 0, move_changes = 0;
 
   // Adds a helper's table and pruning counters and histograms.
   void add(const Search_Statistics& o);

@@ -150,6 +150,7 @@ bool Search_Engine::set_thread_count(int n) {
   if (n == thread_count()) return true;
   if (n == 1) {
     threads.reset();
+    tt->set_shared(false);
     return true;
   }
   std::unique_ptr<Thread_Pool> pool;

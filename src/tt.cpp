@@ -47,3 +47,41 @@ void Transposition_Table::clear() {
   static_assert(sizeof(std::atomic<uint64_t>) == sizeof(uint64_t), "an atomic word is the word");
   std::memset(static_cast<void*>(slots), 0, size_t(mask + 1) * sizeof(Slot));
 }
+
+// ---------------------------------------------------------------------------
+// Two slots a position (several threads)
+
+uint64_t Transposition_Table::pair_index(hash_t h) const {
+  const uint64_t i = h & mask;
+  if (mask == 0) return i;
+  const uint64_t j = i ^ 1;
+  uint64_t data[2], key[2];
+  const uint64_t at[2] = {i, j};
+  for (int k = 0; k < 2; ++k) {
+    data[k] = slots[at[k]].data.load(std::memory_order_relaxed);
+    key[k] = slots[at[k]].check.load(std::memory_order_relaxed) ^ data[k];
+    if (key[k] == h || key[k] == 0) return at[k];
+  }
+  // Neither holds h: the one from the older search goes, and of two from
+  // the same search the shallower (the first slot on a tie).
+  int worth[2];
+  for (int k = 0; k < 2; ++k) {
+    const int age = (generation - int(uint8_t(data[k] >> 56) >> 2)) & GENERATION_MASK;
+    worth[k] = int(int8_t(uint8_t(data[k] >> 48))) - 8 * age;
+  }
+  return worth[1] < worth[0] ? j : i;
+}
+
+TT_Entry Transposition_Table::read_pair(hash_t h) const {
+  const Slot& s = slots[pair_index(h)];
+  const uint64_t data = s.data.load(std::memory_order_relaxed);
+  const uint64_t check = s.check.load(std::memory_order_relaxed);
+  return unpack(check ^ data, data);
+}
+
+void Transposition_Table::write_pair(const TT_Entry& e) {
+  Slot& s = slots[pair_index(e.key)];
+  const uint64_t data = pack(e) | uint64_t(generation) << 58;
+  s.data.store(data, std::memory_order_relaxed);
+  s.check.store(e.key ^ data, std::memory_order_relaxed);
+}

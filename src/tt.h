@@ -8,6 +8,15 @@
 // may come from different writes, and then the recovered key is no
 // position's key, so the slot reads as holding another position.  A torn
 // slot can therefore never pass for a valid entry of the probed position.
+//
+// A position has one slot, and every store replaces what is there.  Several
+// threads fill the table several times as fast, and the deep results that
+// save the most work are soon overwritten by the leaves of other lines; a
+// table in the paired form (set_shared, not yet the engine's default: the
+// benchmarks compare it) lets a position stand in either slot of its pair
+// (the slot and its neighbour, in one cache line), and a store of another
+// position replaces the one of the two from the oldest search, or else the
+// shallower.
 #ifndef TREVLIN_TT_H
 #define TREVLIN_TT_H
 
@@ -48,25 +57,48 @@ class Transposition_Table {
   // Empties every slot.  No search may run meanwhile.
   void clear();
 
+  // The paired form (two slots a position, see above); no search may run
+  // meanwhile.  A new search of the shared table
+  // begins with next_search(), which makes older entries the first to go.
+  void set_shared(bool on) { shared = on; }
+  bool is_shared() const { return shared; }
+  void next_search() { generation = uint8_t((generation + 1) & GENERATION_MASK); }
+
   // The slot of h as stored; its key is 0 when the slot was never written,
   // and another position's key (or a key of no position) when it holds
-  // something else.
+  // something else (shared: the slot that a store of h would replace).
   TT_Entry read(hash_t h) const {
+    if (shared) return read_pair(h);
     const Slot& s = slots[h & mask];
     const uint64_t data = s.data.load(std::memory_order_relaxed);
     const uint64_t check = s.check.load(std::memory_order_relaxed);
     return unpack(check ^ data, data);
   }
-  // Overwrites the slot of e.key with e.
+  // Overwrites the slot of e.key with e (shared: the one read() names).
   void write(const TT_Entry& e) {
+    if (shared) return write_pair(e);
     Slot& s = slots[e.key & mask];
     const uint64_t data = pack(e);
     s.data.store(data, std::memory_order_relaxed);
     s.check.store(e.key ^ data, std::memory_order_relaxed);
   }
   void prefetch(hash_t h) const { __builtin_prefetch(&slots[h & mask]); }
+  // Whether slot i holds anything (for the table's use in per mille).
+  bool slot_used(uint64_t i) const {
+    const Slot& s = slots[i & mask];
+    return (s.check.load(std::memory_order_relaxed) ^ s.data.load(std::memory_order_relaxed)) != 0;
+  }
 
  private:
+  // The bound takes the low two bits of its byte; a store to the shared
+  // table keeps its search's generation in the other six.
+  static const uint8_t BOUND_MASK = 3;
+  static const uint8_t GENERATION_MASK = 63;
+  TT_Entry read_pair(hash_t h) const;
+  void write_pair(const TT_Entry& e);
+  // Which slot of h's pair a store of h takes.
+  uint64_t pair_index(hash_t h) const;
+
   struct Slot {
     std::atomic<uint64_t> check;  // key ^ data
     std::atomic<uint64_t> data;   // move | score << 32 | depth << 48 | bound << 56
@@ -76,6 +108,8 @@ class Transposition_Table {
 
   Slot* slots = nullptr;
   uint64_t mask = 0;
+  bool shared = false;
+  uint8_t generation = 0;
 };
 
 inline uint64_t Transposition_Table::pack(const TT_Entry& e) {
@@ -93,7 +127,7 @@ inline TT_Entry Transposition_Table::unpack(hash_t key, uint64_t data) {
   __builtin_memcpy(static_cast<void*>(&e.move), &move_bits, 4);  // Move is trivially copyable
   e.score = Score(uint16_t(data >> 32));
   e.depth = int8_t(uint8_t(data >> 48));
-  e.bound = uint8_t(data >> 56);
+  e.bound = uint8_t(data >> 56) & BOUND_MASK;
   return e;
 }
 

@@ -121,14 +121,15 @@ TEST_F(Search_Test, MateInTwoFoundAndPrintedOnce) {
   // Shown once, at the depth it is first found, not again by the deeper
   // iterations that find the same mate.
   EXPECT_EQ(count_lines_with(output, "+Mate 3"), 1) << output;
-  EXPECT_EQ(count_depth_lines(output, 6), 0) << output;
   const size_t at = output.find(" +Mate 3");
   ASSERT_NE(at, std::string::npos);
   const int first = std::stoi(output.substr(at - 3, 3));
   // One thread needs three plies to see it; with helpers the main thread
-  // may take a mate they found from the table at any depth.
+  // may take a mate they found from the table at any depth, the last one
+  // too (a helper that reached it first).
   if (test_threads() == 1) {
     EXPECT_GT(first, 2) << output;
+    EXPECT_EQ(count_depth_lines(output, 6), 0) << output;
   }
   for (int d = first + 1; d <= 6; ++d) EXPECT_EQ(count_depth_lines(output, d), 0) << output;
 }

@@ -35,11 +35,10 @@ TT_Entry entry_for(hash_t key) {
   return TT_Entry{key, m, Score(int16_t(key >> 20)), int8_t(key >> 36), uint8_t(1 + (key >> 44) % 3)};
 }
 
-TEST(Transposition_Table, ConcurrentWritesNeverReadAsAnotherEntry) {
-  // One slot, two writers storing different positions into it, two readers:
-  // whatever a reader takes for one of the positions must be exactly what
-  // was stored for it.
-  Transposition_Table table(1);
+// Two writers storing different positions into the slots of key 0, two
+// readers: whatever a reader takes for one of the positions must be exactly
+// what was stored for it.
+void race_on_one_slot(Transposition_Table& table) {
   const hash_t keys[4] = {0x0123456789ABCDEFULL, 0xFEDCBA9876543210ULL, 0x0F0F0F0F0F0F0F0FULL,
                           0x7777777733333333ULL};
   // The writers go on until both readers are done, and the readers start
@@ -73,6 +72,66 @@ TEST(Transposition_Table, ConcurrentWritesNeverReadAsAnotherEntry) {
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(mismatches.load(), 0);
   EXPECT_GT(seen.load(), 0);
+}
+
+TEST(Transposition_Table, ConcurrentWritesNeverReadAsAnotherEntry) {
+  Transposition_Table table(1);
+  race_on_one_slot(table);
+  // In the paired form every position may take either slot of a pair, and
+  // the readers look at both.
+  Transposition_Table pair(2);
+  pair.set_shared(true);
+  race_on_one_slot(pair);
+}
+
+TEST(Transposition_Table, SharedTableKeepsThePairsDeeperAndNewerEntries) {
+  // Keys of one pair of slots (index 6 and 7 of 1024).
+  const hash_t a = 6 | 0xA000, b = 7 | 0xB000, c = 6 | 0xC000, d = 7 | 0xD000, e = 6 | 0xE000;
+  auto entry = [](hash_t key, int depth) {
+    return TT_Entry{key, NULL_MOVE, Score(int(key >> 12)), int8_t(depth), EXACT_BOUND};
+  };
+  auto holds = [](const Transposition_Table& t, hash_t key, int depth) {
+    const TT_Entry x = t.read(key);
+    return x.key == key && x.depth == depth && x.bound == EXACT_BOUND && x.score == Score(key >> 12);
+  };
+  // One thread: a store replaces whatever the position's one slot holds.
+  Transposition_Table one(1024);
+  one.write(entry(a, 5));
+  one.write(entry(c, 1));
+  EXPECT_FALSE(holds(one, a, 5));
+  EXPECT_TRUE(holds(one, c, 1));
+
+  Transposition_Table t(1024);
+  t.set_shared(true);
+  t.write(entry(a, 5));
+  t.write(entry(b, 3));
+  EXPECT_TRUE(holds(t, a, 5));
+  EXPECT_TRUE(holds(t, b, 3));
+  // A third position of the pair replaces the shallower one.
+  t.write(entry(c, 4));
+  EXPECT_TRUE(holds(t, a, 5));
+  EXPECT_FALSE(holds(t, b, 3));
+  EXPECT_TRUE(holds(t, c, 4));
+  // The same position is stored over itself, deeper or not.
+  t.write(entry(c, 2));
+  EXPECT_TRUE(holds(t, c, 2));
+  EXPECT_TRUE(holds(t, a, 5));
+  // In a new search the entries of the old one go first, the shallower
+  // first, before a shallow entry of this search.
+  t.next_search();
+  t.write(entry(d, 1));
+  EXPECT_TRUE(holds(t, a, 5));
+  EXPECT_TRUE(holds(t, d, 1));
+  t.write(entry(e, 0));
+  EXPECT_FALSE(holds(t, a, 5));
+  EXPECT_TRUE(holds(t, d, 1));
+  EXPECT_TRUE(holds(t, e, 0));
+  // Back to one thread, the entries read as they were stored.
+  t.set_shared(false);
+  const TT_Entry x = t.read(e);
+  EXPECT_EQ(x.key, e);
+  EXPECT_EQ(x.bound, EXACT_BOUND);
+  EXPECT_EQ(x.depth, 0);
 }
 
 TEST(Transposition_Table, EmptySlotsAndResize) {
@@ -118,9 +177,13 @@ TEST_F(Threads_Test, ThreadCountLimits) {
   EXPECT_EQ(engine->thread_count(), MAX_THREADS);
   EXPECT_TRUE(engine->set_thread_count(3));
   EXPECT_EQ(engine->thread_count(), 3);
+  // One slot a position whatever the thread count (the paired form is only
+  // taken on request).
+  EXPECT_FALSE(engine->tt->is_shared());
   EXPECT_TRUE(engine->set_thread_count(1));
   EXPECT_EQ(engine->thread_count(), 1);
   EXPECT_EQ(engine->threads, nullptr);
+  EXPECT_FALSE(engine->tt->is_shared());
 }
 
 TEST_F(Threads_Test, OneThreadAfterSeveralSearchesAsBefore) {
