@@ -103,10 +103,15 @@ def remove_after_the_engine_mates(f, e):
 
 def analysis_restarts(f, e):
     xboard(e)
-    # "." read before the analysis has begun: nothing searched yet.
+    # "." read before the analysis has begun: nothing searched yet.  The
+    # lines go in one write and are read together, but should the analysis
+    # begin first, the design allows the figures of a search under way: a
+    # time since the search began (not since the epoch), never a stale one.
     e.send("new", "force", "post", "analyze", ".")
     got = e.read_until(lambda l: l.startswith("stat01:"))
-    f.equal(got[-1], "stat01: 0 0 0 0 20", "stat01 before the search")
+    early = re.match(r"stat01: (\d+) \d+ \d+ \d+ 20( \S+)?$", got[-1])
+    f.check(got[-1] == "stat01: 0 0 0 0 20" or (early is not None and int(early.group(1)) < 6000),
+            "stat01 before the search, or just after it began: %r" % got[-1])
     got = e.read_until(lambda l: THINKING.match(l) is not None)
     f.check(START in got, "analysis of the start position: %r" % got[:3])
     e.send(".")
