@@ -101,7 +101,9 @@ void check_command_effect(const std::string& line, const Board& before, const st
   if (POSITION_NEUTRAL.count(word)) {
     fuzz::require(same_position(before, Session::board), word + " changed the position", context);
   } else if (word == "MOVE" || word == "USERMOVE") {
-    const Move m = tokens.size() > 1 ? before.find_legal_move(tokens[1]) : NULL_MOVE;
+    Move m = tokens.size() > 1 ? before.find_legal_move(tokens[1]) : NULL_MOVE;
+    // MOVE takes SAN as well (USERMOVE, from the interface, only coordinates).
+    if (m == NULL_MOVE && word == "MOVE" && tokens.size() > 1) m = before.find_san_move(tokens[1]);
     Board expected = before;
     if (m != NULL_MOVE) expected.apply(m);
     fuzz::require(same_position(expected, Session::board),
