@@ -29,11 +29,10 @@ Move_Ordering::Move_Ordering() {
 // others, which are sorted apart by insertion: each as one word of its
 // score, its place in the list (earlier is greater) and the move, so that
 // the words are distinct and their order is the stable order.
-void sort_by_score(Move_Vector& moves, const int* scores) {
-  const unsigned n = moves.count;
+void sort_by_score(Move* move, unsigned n, const int* scores) {
   const auto packed = [&](unsigned i) {
     return uint64_t(uint32_t(scores[i] + (1 << 23))) << 40 | uint64_t(255 - i) << 32 |
-           moves.move[i].word();
+           move[i].word();
   };
   const auto insert = [](uint64_t* words, unsigned count, uint64_t w) {
     unsigned j = count;
@@ -51,7 +50,7 @@ void sort_by_score(Move_Vector& moves, const int* scores) {
     } else if (scores[i] < 0) {
       insert(below, n_below++, packed(i));
     } else {
-      moves.move[n_zero++] = moves.move[i];
+      move[n_zero++] = move[i];
     }
   }
   const auto unpacked = [](uint64_t w) {
@@ -60,10 +59,12 @@ void sort_by_score(Move_Vector& moves, const int* scores) {
     std::memcpy(static_cast<void*>(&m), &word, sizeof m);
     return m;
   };
-  for (unsigned k = n_zero; k-- > 0;) moves.move[n_above + k] = moves.move[k];
-  for (unsigned k = 0; k < n_above; ++k) moves.move[k] = unpacked(above[k]);
-  for (unsigned k = 0; k < n_below; ++k) moves.move[n_above + n_zero + k] = unpacked(below[k]);
+  for (unsigned k = n_zero; k-- > 0;) move[n_above + k] = move[k];
+  for (unsigned k = 0; k < n_above; ++k) move[k] = unpacked(above[k]);
+  for (unsigned k = 0; k < n_below; ++k) move[n_above + n_zero + k] = unpacked(below[k]);
 }
+
+void sort_by_score(Move_Vector& moves, const int* scores) { sort_by_score(moves.move, moves.count, scores); }
 
 namespace {
 
@@ -206,81 +207,211 @@ Score Move_Ordering::see(const Board& b, const Move& m) {
   return Score(v);
 }
 
-void Move_Ordering::order_moves(const Board& b, int ply, Move_Vector& moves, const Move& hash_move,
-                                const Move& previous) const {
+Move_Ordering::Node_Scorer::Node_Scorer(const Move_Ordering& o, int ply, const Move& hash_move,
+                                        const Move& previous)
+    : history(o.history),
+      mate_history(o.mate_history),
+      history_max(o.history_max),
+      mate_history_max(o.mate_history_max),
+      hash_move(hash_move),
+      previous(previous),
+      mate_killer(o.mate_killers[ply]),
+      mate_killer_up(ply >= 2 ? o.mate_killers[ply - 2] : NULL_MOVE),
+      killer(o.killers[ply]),
+      killer_up(ply >= 2 ? o.killers[ply - 2] : NULL_MOVE),
+      killer2(o.killers2[ply]),
+      killer2_up(ply >= 2 ? o.killers2[ply - 2] : NULL_MOVE),
+      has_previous(ply >= 1) {
   assert(ply >= 0 && ply < MAX_PLY);
-  int scores[256];
   // The destinations of the moves named by the tables: a move going
   // elsewhere equals none of them.
-  const Move two_back[3] = {ply >= 2 ? mate_killers[ply - 2] : NULL_MOVE,
-                            ply >= 2 ? killers[ply - 2] : NULL_MOVE,
-                            ply >= 2 ? killers2[ply - 2] : NULL_MOVE};
-  const bitboard named = masks_0[hash_move.to] | masks_0[mate_killers[ply].to] |
-                         masks_0[two_back[0].to] | masks_0[killers[ply].to] |
-                         masks_0[two_back[1].to] | masks_0[killers2[ply].to] |
-                         masks_0[two_back[2].to];
+  named = masks_0[hash_move.to] | masks_0[mate_killer.to] | masks_0[mate_killer_up.to] |
+          masks_0[killer.to] | masks_0[killer_up.to] | masks_0[killer2.to] | masks_0[killer2_up.to];
+}
+
+// The killer, castling or history part of a move's score.
+__attribute__((always_inline)) inline int Move_Ordering::Node_Scorer::quiet_part(
+    const Board& b, const Move& m, bool maybe_named) const {
+  if (maybe_named) {
+    if (m == killer) return 25000;
+    if (m == killer_up) return 24999;
+    if (m == killer2) return 10000;
+    if (m == killer2_up) return 9999;
+  }
+  if (m.kind == KING && b.is_castling(m))  // (in Chess960 too: the king onto its rook)
+    return 5000;
+  // (An entry of 0 adds 0: the division is left out, and with a maximum of
+  // 0 every entry is 0.)
+  int s = 0;
+  if (mate_history_max) {
+    const uint64_t mh = mate_history[m.from][m.to];
+    if (mh) s += int(history_quotient(mh * 500, mate_history_max));
+  }
+  if (history_max) {
+    const uint64_t h = history[m.from][m.to];
+    if (h) s += int(history_quotient(h * 100, history_max));
+  }
+  return s;
+}
+
+__attribute__((always_inline)) inline Move_Ordering::Move_Score Move_Ordering::Node_Scorer::score(
+    const Board& b, const Move& m) const {
+  const bool maybe_named = named & masks_0[m.to];
+  if (maybe_named) {
+    if (m == hash_move && hash_move != NULL_MOVE) return {150000, 0, true, false};
+    if (m == mate_killer) return {125000, 0, true, false};
+    if (m == mate_killer_up) return {124999, 0, true, false};
+  }
+  if (m.is_capture()) {
+    // The exchange value is at most the victim's value.
+    const bool recapture = has_previous && m.to == previous.to;
+    const int victim = value(Kind(m.capture));
+    const int bound = recapture ? victim + 50000 : victim > 0 ? victim + 100000 : 50000;
+    return {bound, quiet_part(b, m, maybe_named), false, recapture};
+  }
+  if (m.promote == QUEEN) return {75000, 0, true, false};
+  return {quiet_part(b, m, maybe_named), 0, true, false};
+}
+
+void Move_Ordering::order_moves(const Board& b, int ply, Move_Vector& moves, const Move& hash_move,
+                                const Move& previous) const {
+  const Node_Scorer scorer(*this, ply, hash_move, previous);
+  int scores[256];
   for (unsigned i = 0; i < moves.count; ++i) {
     const Move m = moves.move[i];
-    const bool maybe_named = named & masks_0[m.to];
-    int s = 0;
-    if (maybe_named) {
-      if (m == hash_move && hash_move != NULL_MOVE) {
-        scores[i] = 150000;
-        continue;
-      }
-      if (m == mate_killers[ply]) {
-        scores[i] = 125000;
-        continue;
-      }
-      if (ply >= 2 && m == mate_killers[ply - 2]) {
-        scores[i] = 124999;
-        continue;
-      }
-    }
-    if (m.is_capture()) {
-      const int see = Move_Ordering::see(b, m);
-      if (ply >= 1 && m.to == previous.to) {
-        scores[i] = see + 50000;
-        continue;
-      }
-      if (see > 0) {
-        scores[i] = see + 100000;
-        continue;
-      }
-      if (see == 0) {
-        scores[i] = 50000;
-        continue;
-      }
-      s = see;
-    } else if (m.promote == QUEEN) {
-      scores[i] = 75000;
-      continue;
-    }
-    if (maybe_named && m == killers[ply])
-      s += 25000;
-    else if (maybe_named && ply >= 2 && m == killers[ply - 2])
-      s += 24999;
-    else if (maybe_named && m == killers2[ply])
-      s += 10000;
-    else if (maybe_named && ply >= 2 && m == killers2[ply - 2])
-      s += 9999;
-    else if (m.kind == KING && b.is_castling(m))  // (in Chess960 too: the king onto its rook)
-      s += 5000;
-    else {
-      // (An entry of 0 adds 0: the division is left out, and with a
-      // maximum of 0 every entry is 0.)
-      if (mate_history_max) {
-        const uint64_t mh = mate_history[m.from][m.to];
-        if (mh) s += int(history_quotient(mh * 500, mate_history_max));
-      }
-      if (history_max) {
-        const uint64_t h = history[m.from][m.to];
-        if (h) s += int(history_quotient(h * 100, history_max));
-      }
-    }
-    scores[i] = s;
+    const Move_Score s = scorer.score(b, m);
+    scores[i] = s.exact ? s.score : Node_Scorer::with_see(s, Move_Ordering::see(b, m));
   }
   sort_by_score(moves, scores);
+}
+
+// ---------------------------------------------------------------------------
+// The main search's lazy order
+
+void Search_Order::start(Move_Ordering& o, const Board& board, int node_ply, Move_Vector& list,
+                         const Move& table_move, const Move& previous_move) {
+  ordering = &o;
+  b = &board;
+  moves = &list;
+  n = list.count;
+  ply = node_ply;
+  hash_move = table_move;
+  previous = previous_move;
+  held = false;
+  placed = 1;
+  Move* const move = list.move;
+  // The table's move scores above every other: it goes first.
+  if (table_move != NULL_MOVE) {
+    for (unsigned h = 0; h < n; ++h) {
+      if (move[h] != table_move) continue;
+      to_front(h);
+      wait();
+      return;
+    }
+  }
+  // Otherwise the first move is a mate killer, a capture, a queen
+  // promotion or the killer whenever one of them scores 25000 or more: the
+  // killer scores 25000, any other quiet move or losing capture less.
+  // Their scores do not depend on the history; a capture's exchange value
+  // is worked out only while its bound (its victim's value, never below
+  // the exchange value) could still beat the best so far.
+  const Move_Ordering::Node_Scorer scorer(o, ply, hash_move, previous);
+  unsigned best = 0, pending = 0;
+  int best_key = INT32_MIN;
+  for (unsigned k = 0; k < n; ++k) {
+    bool capture, recapture;
+    const int key = scorer.first_score(move[k], capture, recapture);
+    if (key == Move_Ordering::Node_Scorer::NONE) continue;
+    keys[k] = key;
+    if (capture) {
+      pending_place[pending] = uint8_t(k);
+      pending_recapture[pending] = recapture;
+      ++pending;
+    } else if (key > best_key) {
+      best_key = key;
+      best = k;
+    }
+  }
+  while (pending) {
+    unsigned p = 0;
+    for (unsigned q = 1; q < pending; ++q)
+      if (keys[pending_place[q]] > keys[pending_place[p]] ||
+          (keys[pending_place[q]] == keys[pending_place[p]] && pending_place[q] < pending_place[p]))
+        p = q;
+    const unsigned k = pending_place[p];
+    if (keys[k] < best_key || (keys[k] == best_key && k > best)) break;
+    const int key = Move_Ordering::Node_Scorer::first_capture_score(
+        Move_Ordering::see(board, move[k]), pending_recapture[p]);
+    --pending;
+    pending_place[p] = pending_place[pending];
+    pending_recapture[p] = pending_recapture[pending];
+    if (key > best_key || (key == best_key && k < best)) {
+      best_key = key;
+      best = k;
+    }
+  }
+  if (best_key >= 25000) {
+    to_front(best);
+    wait();
+    return;
+  }
+  // No such move: every move is scored now, and the best goes first.
+  unscored = false;
+  for (unsigned k = 0; k < n; ++k) {
+    const Move m = move[k];
+    const Move_Ordering::Move_Score s = scorer.score(board, m);
+    keys[k] = s.exact ? s.score : Move_Ordering::Node_Scorer::with_see(s, Move_Ordering::see(board, m));
+    if (k == 0 || keys[k] > best_key) {
+      best_key = keys[k];
+      best = k;
+    }
+  }
+  const int first = keys[best];
+  for (unsigned k = best; k > 0; --k) keys[k] = keys[k - 1];
+  keys[0] = first;
+  to_front(best);
+}
+
+// The h-th move goes first; those before it move up one, so that the
+// others keep their order.
+void Search_Order::to_front(unsigned h) {
+  Move* const move = moves->move;
+  const Move m = move[h];
+  for (unsigned k = h; k > 0; --k) move[k] = move[k - 1];
+  move[0] = m;
+}
+
+// The others wait for their scores, which the history must then give as it
+// is now.
+void Search_Order::wait() {
+  unscored = true;
+  if (n > 1) ordering->hold(*this);
+}
+
+// The scores of the moves after the first, with every exchange value
+// (the history is as the node found it).
+void Search_Order::score_all_but_first() {
+  const Move_Ordering::Node_Scorer scorer(*ordering, ply, hash_move, previous);
+  for (unsigned k = 1; k < n; ++k) {
+    const Move m = moves->move[k];
+    const Move_Ordering::Move_Score s = scorer.score(*b, m);
+    keys[k] = s.exact ? s.score : Move_Ordering::Node_Scorer::with_see(s, Move_Ordering::see(*b, m));
+  }
+  unscored = false;
+}
+
+void Search_Order::finish() {
+  if (placed >= n) return;
+  if (unscored) {
+    if (held) {
+      ordering->as_at(mark, [this] { score_all_but_first(); });
+      ordering->release(*this);
+    } else {
+      score_all_but_first();
+    }
+  }
+  sort_by_score(moves->move + 1, n - 1, keys + 1);
+  placed = n;
 }
 
 void Move_Ordering::collect_fail_high(int ply, const Move& m, Score score, int i) {
@@ -301,13 +432,77 @@ void Move_Ordering::collect_fail_high(int ply, const Move& m, Score score, int i
 void Move_Ordering::update_history(int depth, int, const Move& m, Score score) {
   const uint64_t w = depth_weight(depth);
   uint64_t& h = history[m.from][m.to];
+  if (waiting_count) note(h);
   saturating_add(h, w);
-  history_max = std::max(history_max, h);
+  if (h > history_max) {
+    if (waiting_count) note(history_max);
+    history_max = h;
+  }
   if (score > MATE_BOUND) {
     uint64_t& mh = mate_history[m.from][m.to];
+    if (waiting_count) note(mh);
     saturating_add(mh, w);
-    mate_history_max = std::max(mate_history_max, mh);
+    if (mh > mate_history_max) {
+      if (waiting_count) note(mate_history_max);
+      mate_history_max = mh;
+    }
   }
+}
+
+// ---------------------------------------------------------------------------
+// The history as the waiting nodes saw it
+
+void Move_Ordering::hold(Search_Order& o) {
+  assert(waiting_count < unsigned(MAX_PLY));
+  o.mark = change_count;
+  o.held = true;
+  waiting[waiting_count++] = &o;
+}
+
+void Move_Ordering::release(Search_Order& o) {
+  assert(waiting_count > 0 && waiting[waiting_count - 1] == &o);
+  (void)o;
+  waiting[--waiting_count]->held = false;
+  if (!waiting_count) change_count = 0;
+}
+
+void Move_Ordering::release_all() {
+  while (waiting_count) waiting[--waiting_count]->held = false;
+  change_count = 0;
+}
+
+void Move_Ordering::note(uint64_t& entry) {
+  // Full: every waiting node takes its scores now, as it would have when
+  // it began; nothing is waiting after that.
+  if (change_count == CHANGES) settle_all();
+  if (!waiting_count) return;
+  History_Change& c = changes[change_count++];
+  c.entry = &entry;
+  c.before = entry;
+}
+
+void Move_Ordering::rewind(unsigned from, unsigned to) {
+  for (unsigned i = to; i-- > from;) {
+    History_Change& c = changes[i];
+    c.after = *c.entry;
+    *c.entry = c.before;
+  }
+}
+
+void Move_Ordering::replay(unsigned from) {
+  for (unsigned i = from; i < change_count; ++i) *changes[i].entry = changes[i].after;
+}
+
+void Move_Ordering::settle_all() {
+  unsigned top = change_count;
+  for (unsigned k = waiting_count; k-- > 0;) {
+    Search_Order& o = *waiting[k];
+    rewind(o.mark, top);
+    o.score_all_but_first();
+    top = o.mark;
+  }
+  replay(waiting_count ? waiting[0]->mark : 0);
+  release_all();
 }
 
 void Move_Ordering::age_tables() {

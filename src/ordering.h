@@ -2,7 +2,8 @@
 // The exchange evaluation of captures, the killer tables (per ply), the
 // history tables (per from and to square) with their updates when a move
 // is best or cuts off, and their ageing between searches; the stable sort
-// by score; and the lazy order of the quiescence search's captures.
+// by score; and the lazy orders of the main search's moves and of the
+// quiescence search's captures.
 //
 // Each search thread has its own tables (they belong to its engine); the
 // exchange evaluation reads only the board.
@@ -10,6 +11,7 @@
 #define TREVLIN_ORDERING_H
 
 #include <cstdint>
+#include <vector>
 
 #include "board.h"
 #include "common.h"
@@ -23,6 +25,8 @@ void apply_fast_capture(Board& b, const Move& m);
 // passes another only with a strictly greater score, so ties keep the list
 // order.  scores[i] is the score of moves.move[i], between -2^23 and 2^23.
 void sort_by_score(Move_Vector& moves, const int* scores);
+// The same for the n moves from `move` on.
+void sort_by_score(Move* move, unsigned n, const int* scores);
 
 // n / d (d not 0) for the history scores: by the 32-bit division when both
 // operands fit in 32 bits, as they do but for very deep searches (fewer
@@ -30,6 +34,8 @@ void sort_by_score(Move_Vector& moves, const int* scores);
 inline uint64_t history_quotient(uint64_t n, uint64_t d) {
   return (n | d) >> 32 ? n / d : uint32_t(n) / uint32_t(d);
 }
+
+class Search_Order;
 
 class Move_Ordering {
  public:
@@ -43,6 +49,24 @@ class Move_Ordering {
 
   Move_Ordering();
 
+  // The history as a node saw it.  A node that tries the table's move first
+  // (Search_Order) scores its other moves only if that move does not cut
+  // off, with the history as it was when the node began; while such nodes
+  // wait, every change of the history tables is kept, so that it can be
+  // undone for the scoring and done again after.  The node that began
+  // last is the first to score or be done.
+  void hold(Search_Order& o);
+  void release(Search_Order& o);
+  // Undoes the changes made since `mark`, runs `score`, then does them again.
+  template <class F>
+  void as_at(unsigned mark, F score) {
+    rewind(mark, change_count);
+    score();
+    replay(mark);
+  }
+  // Forgets every waiting node (a search that was stopped).
+  void release_all();
+
   // The exchange value of the capture m on b, making the captures on b.
   static Score see_inner(Board& b, const Move& m);
   // The same exchange value as see_inner on a copy of b, worked out on
@@ -55,6 +79,71 @@ class Move_Ordering {
   // then by history.
   void order_moves(const Board& b, int ply, Move_Vector& moves, const Move& hash_move,
                    const Move& previous) const;
+
+  // A move's score in that order as far as it is known before the capture's
+  // exchange value: `exact`, or for a capture the bound `score` (never
+  // below the score it will have), whether it takes back on the square of
+  // the move before, and `rest`, what a losing capture adds to its
+  // exchange value (the killer, castling and history part).
+  struct Move_Score {
+    int score;
+    int rest;
+    bool exact;
+    bool recapture;
+  };
+  // Scores the moves of one node: what order_moves gives each move.
+  class Node_Scorer {
+   public:
+    Node_Scorer(const Move_Ordering& o, int ply, const Move& hash_move, const Move& previous);
+    Move_Score score(const Board& b, const Move& m) const;
+    // What first_score gives a move that is none of those below.
+    static const int NONE = INT32_MIN;
+    // The score of m if it is a mate killer, a queen promotion or the
+    // killer, or for a capture (`capture` set, `recapture` if it takes back
+    // on the square of the move before) its bound; NONE for the other
+    // moves, whose scores depend on the history.
+    int first_score(const Move& m, bool& capture, bool& recapture) const {
+      capture = recapture = false;
+      if (m == mate_killer) return 125000;
+      if (m == mate_killer_up) return 124999;
+      if (m.is_capture()) {
+        capture = true;
+        recapture = has_previous && m.to == previous.to;
+        const int victim = value(Kind(m.capture));
+        return recapture ? victim + 50000 : victim > 0 ? victim + 100000 : 50000;
+      }
+      if (m.promote == QUEEN) return 75000;
+      return m == killer ? 25000 : NONE;
+    }
+    // A capture's score as first_score can know it: a losing capture that
+    // is no recapture (its score depends on the history) gets NONE.
+    static int first_capture_score(int see, bool recapture) {
+      if (recapture) return see + 50000;
+      if (see > 0) return see + 100000;
+      if (see == 0) return 50000;
+      return NONE;
+    }
+    // The score of a capture that scored `s`, given its exchange value.
+    static int with_see(const Move_Score& s, int see) {
+      if (s.recapture) return see + 50000;
+      if (see > 0) return see + 100000;
+      if (see == 0) return 50000;
+      return see + s.rest;
+    }
+
+   private:
+    int quiet_part(const Board& b, const Move& m, bool maybe_named) const;
+    // Copies of what the scores read of the tables (the lists being
+    // written cannot change them); the killers of two plies up are the
+    // null move above ply 2, which equals no move.
+    const uint64_t (*const history)[64];
+    const uint64_t (*const mate_history)[64];
+    const uint64_t history_max, mate_history_max;
+    const Move hash_move, previous;
+    const Move mate_killer, mate_killer_up, killer, killer_up, killer2, killer2_up;
+    const bool has_previous;
+    bitboard named;
+  };
   // The move that cut off at `ply`, the i-th tried, with `score`.
   void collect_fail_high(int ply, const Move& m, Score score, int i);
   // m was the best move of a node with `depth` plies to go.
@@ -63,6 +152,21 @@ class Move_Ordering {
   // weighs less.
   void age_tables();
   void clear_ordering_tables();
+
+ private:
+  struct History_Change {
+    uint64_t* entry;
+    uint64_t before, after;
+  };
+  void note(uint64_t& entry);
+  void rewind(unsigned from, unsigned to);
+  void replay(unsigned from);
+  void settle_all();
+  std::vector<History_Change> changes = std::vector<History_Change>(CHANGES);
+  unsigned change_count = 0;
+  Search_Order* waiting[MAX_PLY];
+  unsigned waiting_count = 0;
+  static const unsigned CHANGES = 4096;
 };
 
 // The quiescence search's order of its captures and promotions: by score,
@@ -135,6 +239,52 @@ class Quiescence_Order {
   unsigned candidate = 0;
   int keys[256];
   bool exact[256];
+};
+
+// The main search's order of a node's moves: the order of
+// Move_Ordering::order_moves, made as the search asks for it.  With the
+// table's move in the list (the first of the order), the other moves are
+// scored only when that move has not cut off, with the history as the node
+// found it (Move_Ordering::hold); without it, the scores are taken at once
+// and the first move is found working out only the exchange values it
+// needs.  The others are sorted when the second move is asked for.  An
+// engine keeps one per ply, as it keeps the move lists.
+class Search_Order {
+ public:
+  // Orders the moves of b at `ply` (the list is the one ordered, not empty)
+  // as far as its first move, which goes to moves.move[0].
+  void start(Move_Ordering& o, const Board& b, int ply, Move_Vector& moves,
+             const Move& hash_move, const Move& previous);
+  // Puts the moves from rank 1 on in their places of the order.
+  void finish();
+  // The node is done with its moves.
+  void close() {
+    if (held) ordering->release(*this);
+  }
+
+ private:
+  friend class Move_Ordering;
+  void to_front(unsigned h);
+  void wait();
+  void score_all_but_first();
+
+  Move_Ordering* ordering = nullptr;
+  const Board* b = nullptr;
+  Move_Vector* moves = nullptr;
+  unsigned n = 0;
+  unsigned placed = 0;
+  int ply = 0;
+  Move hash_move, previous;
+  // The moves after the first still wait for their scores; the node waits
+  // in Move_Ordering; where its history changes begin.
+  bool unscored = false;
+  bool held = false;
+  unsigned mark = 0;
+  // The scores by place in the list, and while the first move is sought,
+  // the captures whose exchange values are not yet worked out.
+  int keys[256];
+  uint8_t pending_place[256];
+  bool pending_recapture[256];
 };
 
 #endif

@@ -350,6 +350,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
         s = multipv > 1 ? search_root_lines(b, d, ipv, score) : search_root(b, d, ipv, score);
         pv = ipv;
       } catch (int) {
+        ordering.release_all();  // the nodes the stop left waiting
         if (!overtaken) break;
         take_over = true;
       }
@@ -401,6 +402,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
 Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Score previous) {
   ++nodes;
   rt.clear_line();  // an interrupted iteration leaves its line behind
+  ordering.release_all();  // and its waiting nodes
   const Score lo = Score(previous - 15), hi = Score(previous + 15);
   const bool restricted = limited && limits.root_moves.count > 0;
   Score v = restricted ? previous : search_with_memory(b, depth, 0, pv, lo, hi, true);
@@ -680,8 +682,10 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
   Move_Vector& moves = move_stack[ply];
   moves.clear();
   b.gen_moves(moves);
-  order_moves(b, ply, moves);
+  const Move hash_move = tt_move(b);
   if (moves.count == 0) return in_check ? Score(ply - MATE) : Score(0);
+  Search_Order& order = order_stack[ply];
+  order.start(ordering, b, ply, moves, hash_move, ply >= 1 ? line_moves[ply - 1] : NULL_MOVE);
 
   const int sign = b.to_move == WHITE ? 1 : -1;
   const int balance = sign * (b.material[WHITE] - b.material[BLACK]);
@@ -691,10 +695,16 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
   Move_Vector& cpv = child_pv_stack[ply];
   tt->prefetch(b.key_after(moves.move[0]));
   for (; i < moves.count; ++i) {
+    // The moves after the first are put in order once the first has not
+    // cut off (most nodes that cut off do so at the first).
+    if (i == 1) {
+      order.finish();
+      tt->prefetch(b.key_after(moves.move[1]));
+    }
     const Move m = moves.move[i];
     line_moves[ply] = m;
     // The next child's slot is on its way while this one is searched.
-    if (i + 1u < moves.count) tt->prefetch(b.key_after(moves.move[i + 1]));
+    if (i >= 1 && i + 1u < moves.count) tt->prefetch(b.key_after(moves.move[i + 1]));
     if (!b.is_legal(m, ci)) continue;
     Board child = b;
     child.apply_legal(m);
@@ -775,6 +785,7 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
     break;
   }
 
+  order.close();
   if (legal == 0) return in_check ? Score(ply - MATE) : Score(0);
   if (pv.count > 0) ++stats.pv_hist[std::min(i, 9u)];
   return alpha;

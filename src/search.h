@@ -130,6 +130,7 @@ class Search_Engine {
 
   // Scratch move lists of the search, one per ply.
   Move_Vector move_stack[MAX_PLY];
+  Search_Order order_stack[MAX_PLY];
   Move_Vector child_pv_stack[MAX_PLY];
   Move_Vector null_pv_stack[MAX_PLY];
   Move_Vector qmove_stack[QS_MAX_PLY];

@@ -187,6 +187,7 @@ void Search_Engine::helper_search(const Board& b, int helper_index, bool fresh_t
       try {
         s = search_root(b, d, ipv, score);
       } catch (int) {
+        ordering.release_all();  // the nodes the stop left waiting
         break;
       }
       finished_nodes += nodes;

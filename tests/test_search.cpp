@@ -645,6 +645,137 @@ TEST(Ordering, ShortcutsGiveTheOrderOfTheFullScoring) {
   EXPECT_GT(compared, 1000u);
 }
 
+// The main search's lazy order against order_moves taken when the node
+// began: the first move at once, the others after the history has changed
+// under it (as the first move's search changes it), on the suite's
+// positions and their children with tables drawn as above.
+TEST(Ordering, LazyOrderIsTheOrderOfTheNodesStart) {
+  std::unique_ptr<Search_Engine> engine(new Search_Engine());
+  Search_Engine& e = *engine;
+  std::mt19937 random(77);
+  std::ifstream suite(std::string(TREVLIN_TEST_DATA) + "/perftsuite.epd");
+  unsigned compared = 0, first_cut = 0;
+  std::unique_ptr<Search_Order> order(new Search_Order());
+  for (std::string line; std::getline(suite, line);) {
+    const Board root = Board::from_fen_checked(tokenize(line.substr(0, line.find(';'))), true);
+    std::vector<Board> boards{root};
+    const Move_Vector first(root);
+    for (unsigned i = 0; i < first.count; ++i) {
+      Board child = root;
+      if (child.apply(first.move[i])) boards.push_back(child);
+    }
+    for (const Board& b : boards) {
+      const Move_Vector generated(b);
+      if (generated.count == 0) continue;
+      const auto any = [&]() {
+        return random() % 3 == 0 ? NULL_MOVE : generated.move[random() % generated.count];
+      };
+      const int ply = int(random() % 6);
+      e.ordering.clear_ordering_tables();
+      for (int p = 0; p <= ply; ++p) {
+        e.ordering.killers[p] = any();
+        e.ordering.killers2[p] = any();
+        e.ordering.mate_killers[p] = random() % 4 ? NULL_MOVE : any();
+        e.line_moves[p] = any();
+      }
+      for (int k = 0; k < 100; ++k) {
+        const Move m = generated.move[random() % generated.count];
+        e.ordering.update_history(int(random() % 12), ply, m, random() % 10 ? 0 : MATE - 3);
+      }
+      const Move hash_move = random() % 2 ? generated.move[random() % generated.count] : NULL_MOVE;
+      e.tt_store_root(b, hash_move, 0, 1);
+      Move_Vector expected = generated;
+      e.order_moves(b, ply, expected);
+      Move_Vector lazy = generated;
+      const Move previous = ply >= 1 ? e.line_moves[ply - 1] : NULL_MOVE;
+      order->start(e.ordering, b, ply, lazy, e.tt_move(b), previous);
+      ASSERT_EQ(lazy.move[0].word(), expected.move[0].word()) << b.to_fen() << " ply " << ply;
+      if (random() % 4 == 0) {
+        // The first move cut off: the others are never put in order.
+        order->close();
+        ++first_cut;
+        continue;
+      }
+      // The first move's search: the history changes, sometimes for the
+      // moves of this very list.
+      for (int k = int(random() % 300); k > 0; --k) {
+        const Move m = random() % 2 ? generated.move[random() % generated.count] : Move_Vector(root).move[0];
+        e.ordering.update_history(int(random() % 20), ply + 1 + int(random() % 4), m,
+                                  random() % 8 ? 0 : MATE - 5);
+      }
+      order->finish();
+      order->close();
+      ASSERT_EQ(lazy.count, expected.count);
+      for (unsigned i = 0; i < lazy.count; ++i)
+        ASSERT_EQ(lazy.move[i].word(), expected.move[i].word())
+            << b.to_fen() << " ply " << ply << " at " << i;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 1000u);
+  EXPECT_GT(first_cut, 200u);
+}
+
+// Nodes that wait inside each other, and more history changes than the
+// record of changes holds (every waiting node then takes its scores at
+// once): each still gets the order of its own start.
+TEST(Ordering, LazyOrdersNestedAndOverflowingKeepTheirStarts) {
+  std::unique_ptr<Search_Engine> engine(new Search_Engine());
+  Search_Engine& e = *engine;
+  std::mt19937 random(5);
+  // A line of a game: each position's first move leads to the next.
+  const char* line[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6"};
+  std::vector<Board> boards{Board::startpos()};
+  for (const char* text : line) {
+    Board next = boards.back();
+    ASSERT_TRUE(next.apply(find_move(next, text)));
+    boards.push_back(next);
+  }
+  for (int overflow = 0; overflow < 2; ++overflow) {
+    e.ordering.clear_ordering_tables();
+    const int depth = int(boards.size()) - 1;
+    std::vector<std::unique_ptr<Search_Order>> orders;
+    std::vector<Move_Vector> lists(depth), expected(depth);
+    for (int ply = 0; ply < depth; ++ply) {
+      const Board& b = boards[ply];
+      for (int k = 0; k < 50; ++k) {
+        const Move_Vector here(b);
+        e.ordering.update_history(int(random() % 10), ply, here.move[random() % here.count], 0);
+      }
+      // The table names the move that leads down the line.
+      const Move down = find_move(b, line[ply]);
+      e.tt_store_root(b, down, 0, 1);
+      e.line_moves[ply] = down;
+      expected[ply] = Move_Vector(b);
+      e.order_moves(b, ply, expected[ply]);
+      lists[ply] = Move_Vector(b);
+      orders.emplace_back(new Search_Order());
+      orders.back()->start(e.ordering, b, ply, lists[ply], e.tt_move(b),
+                           ply >= 1 ? e.line_moves[ply - 1] : NULL_MOVE);
+      ASSERT_EQ(lists[ply].move[0].word(), down.word());
+    }
+    // Under the deepest node: a few changes, or more than are kept.
+    const int changes = overflow ? 10000 : 200;
+    for (int k = 0; k < changes; ++k) {
+      const Board& b = boards[random() % boards.size()];
+      const Move_Vector here(b);
+      e.ordering.update_history(int(random() % 25), depth, here.move[random() % here.count],
+                                random() % 5 ? 0 : MATE - 7);
+    }
+    for (int ply = depth - 1; ply >= 0; --ply) {
+      orders[ply]->finish();
+      orders[ply]->close();
+      for (unsigned i = 0; i < lists[ply].count; ++i)
+        ASSERT_EQ(lists[ply].move[i].word(), expected[ply].move[i].word())
+            << "ply " << ply << " at " << i << (overflow ? " (overflow)" : "");
+      // The node's later moves change the history too before the node
+      // above goes on.
+      const Move_Vector here(boards[ply]);
+      e.ordering.update_history(3, ply, here.move[0], 0);
+    }
+  }
+}
+
 TEST_F(Search_Test, KillerUpdates) {
   const Board b = Board::startpos();
   const Move a = find_move(b, "e2e4"), c = find_move(b, "d2d4");
