@@ -693,18 +693,26 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
   bool raised = false;
   unsigned i = 0;
   Move_Vector& cpv = child_pv_stack[ply];
-  tt->prefetch(b.key_after(moves.move[0]));
+  // The child's slot in the table is fetched ahead, but not for a quiet
+  // move that the futility test below will most likely prune.
+  const auto fetch_slot = [&](const Move& next) {
+    if (!in_check && !next.is_capture() && next.promote == NULL_KIND &&
+        ((depth == 1 && balance + 300 < alpha) || (depth == 2 && balance + 500 < alpha)))
+      return;
+    tt->prefetch(b.key_after(next));
+  };
+  fetch_slot(moves.move[0]);
   for (; i < moves.count; ++i) {
     // The moves after the first are put in order once the first has not
     // cut off (most nodes that cut off do so at the first).
     if (i == 1) {
       order.finish();
-      tt->prefetch(b.key_after(moves.move[1]));
+      fetch_slot(moves.move[1]);
     }
     const Move m = moves.move[i];
     line_moves[ply] = m;
     // The next child's slot is on its way while this one is searched.
-    if (i >= 1 && i + 1u < moves.count) tt->prefetch(b.key_after(moves.move[i + 1]));
+    if (i >= 1 && i + 1u < moves.count) fetch_slot(moves.move[i + 1]);
     if (!b.is_legal(m, ci)) continue;
     Board child = b;
     child.apply_legal(m);
