@@ -589,6 +589,22 @@ std::vector<uint32_t> full_order(Search_Engine& e, const Board& b, int ply,
   return order;
 }
 
+// The suite's positions and their children.
+std::vector<Board> suite_positions() {
+  std::vector<Board> boards;
+  std::ifstream suite(std::string(TREVLIN_TEST_DATA) + "/perftsuite.epd");
+  for (std::string line; std::getline(suite, line);) {
+    const Board root = Board::from_fen_checked(tokenize(line.substr(0, line.find(';'))), true);
+    boards.push_back(root);
+    const Move_Vector first(root);
+    for (unsigned i = 0; i < first.count; ++i) {
+      Board child = root;
+      if (child.apply(first.move[i])) boards.push_back(child);
+    }
+  }
+  return boards;
+}
+
 }  // namespace
 
 // order_moves against the full scoring on the suite's positions and their
@@ -599,48 +615,38 @@ TEST(Ordering, ShortcutsGiveTheOrderOfTheFullScoring) {
   std::unique_ptr<Search_Engine> engine(new Search_Engine());
   Search_Engine& e = *engine;
   std::mt19937 random(2024);
-  std::ifstream suite(std::string(TREVLIN_TEST_DATA) + "/perftsuite.epd");
   unsigned compared = 0;
-  for (std::string line; std::getline(suite, line);) {
-    const Board root = Board::from_fen_checked(tokenize(line.substr(0, line.find(';'))), true);
-    std::vector<Board> boards{root};
-    const Move_Vector first(root);
-    for (unsigned i = 0; i < first.count; ++i) {
-      Board child = root;
-      if (child.apply(first.move[i])) boards.push_back(child);
+  for (const Board& b : suite_positions()) {
+    const Move_Vector generated(b);
+    if (generated.count == 0) continue;
+    const auto any = [&]() {
+      return random() % 4 == 0 ? NULL_MOVE : generated.move[random() % generated.count];
+    };
+    const int ply = int(random() % 6);
+    e.ordering.clear_ordering_tables();
+    for (int p = 0; p <= ply; ++p) {
+      e.ordering.killers[p] = any();
+      e.ordering.killers2[p] = any();
+      e.ordering.mate_killers[p] = any();
+      e.line_moves[p] = any();
     }
-    for (const Board& b : boards) {
-      const Move_Vector generated(b);
-      if (generated.count == 0) continue;
-      const auto any = [&]() {
-        return random() % 4 == 0 ? NULL_MOVE : generated.move[random() % generated.count];
-      };
-      const int ply = int(random() % 6);
-      e.ordering.clear_ordering_tables();
-      for (int p = 0; p <= ply; ++p) {
-        e.ordering.killers[p] = any();
-        e.ordering.killers2[p] = any();
-        e.ordering.mate_killers[p] = any();
-        e.line_moves[p] = any();
-      }
-      for (int k = 0; k < 200; ++k) {
-        const Move m = generated.move[random() % generated.count];
-        e.ordering.history[m.from][m.to] = random() % 3 ? random() % 1000 : uint64_t(random()) << 30;
-        if (random() % 8 == 0) e.ordering.mate_history[m.from][m.to] = random() % 100;
-      }
-      for (const auto& row : e.ordering.history)
-        for (uint64_t h : row) e.ordering.history_max = std::max(e.ordering.history_max, h);
-      for (const auto& row : e.ordering.mate_history)
-        for (uint64_t h : row) e.ordering.mate_history_max = std::max(e.ordering.mate_history_max, h);
-      e.tt_store_root(b, random() % 2 ? generated.move[random() % generated.count] : NULL_MOVE, 0, 1);
-      Move_Vector ordered = generated;
-      e.order_moves(b, ply, ordered);
-      const std::vector<uint32_t> expected = full_order(e, b, ply, generated);
-      ASSERT_EQ(ordered.count, expected.size());
-      for (unsigned i = 0; i < ordered.count; ++i)
-        ASSERT_EQ(ordered.move[i].word(), expected[i]) << b.to_fen() << " ply " << ply << " at " << i;
-      ++compared;
+    for (int k = 0; k < 200; ++k) {
+      const Move m = generated.move[random() % generated.count];
+      e.ordering.history[m.from][m.to] = random() % 3 ? random() % 1000 : uint64_t(random()) << 30;
+      if (random() % 8 == 0) e.ordering.mate_history[m.from][m.to] = random() % 100;
     }
+    for (const auto& row : e.ordering.history)
+      for (uint64_t h : row) e.ordering.history_max = std::max(e.ordering.history_max, h);
+    for (const auto& row : e.ordering.mate_history)
+      for (uint64_t h : row) e.ordering.mate_history_max = std::max(e.ordering.mate_history_max, h);
+    e.tt_store_root(b, random() % 2 ? generated.move[random() % generated.count] : NULL_MOVE, 0, 1);
+    Move_Vector ordered = generated;
+    e.order_moves(b, ply, ordered);
+    const std::vector<uint32_t> expected = full_order(e, b, ply, generated);
+    ASSERT_EQ(ordered.count, expected.size());
+    for (unsigned i = 0; i < ordered.count; ++i)
+      ASSERT_EQ(ordered.move[i].word(), expected[i]) << b.to_fen() << " ply " << ply << " at " << i;
+    ++compared;
   }
   EXPECT_GT(compared, 1000u);
 }
@@ -653,64 +659,54 @@ TEST(Ordering, LazyOrderIsTheOrderOfTheNodesStart) {
   std::unique_ptr<Search_Engine> engine(new Search_Engine());
   Search_Engine& e = *engine;
   std::mt19937 random(77);
-  std::ifstream suite(std::string(TREVLIN_TEST_DATA) + "/perftsuite.epd");
   unsigned compared = 0, first_cut = 0;
   std::unique_ptr<Search_Order> order(new Search_Order());
-  for (std::string line; std::getline(suite, line);) {
-    const Board root = Board::from_fen_checked(tokenize(line.substr(0, line.find(';'))), true);
-    std::vector<Board> boards{root};
-    const Move_Vector first(root);
-    for (unsigned i = 0; i < first.count; ++i) {
-      Board child = root;
-      if (child.apply(first.move[i])) boards.push_back(child);
+  for (const Board& b : suite_positions()) {
+    const Move_Vector generated(b);
+    if (generated.count == 0) continue;
+    const auto any = [&]() {
+      return random() % 3 == 0 ? NULL_MOVE : generated.move[random() % generated.count];
+    };
+    const int ply = int(random() % 6);
+    e.ordering.clear_ordering_tables();
+    for (int p = 0; p <= ply; ++p) {
+      e.ordering.killers[p] = any();
+      e.ordering.killers2[p] = any();
+      e.ordering.mate_killers[p] = random() % 4 ? NULL_MOVE : any();
+      e.line_moves[p] = any();
     }
-    for (const Board& b : boards) {
-      const Move_Vector generated(b);
-      if (generated.count == 0) continue;
-      const auto any = [&]() {
-        return random() % 3 == 0 ? NULL_MOVE : generated.move[random() % generated.count];
-      };
-      const int ply = int(random() % 6);
-      e.ordering.clear_ordering_tables();
-      for (int p = 0; p <= ply; ++p) {
-        e.ordering.killers[p] = any();
-        e.ordering.killers2[p] = any();
-        e.ordering.mate_killers[p] = random() % 4 ? NULL_MOVE : any();
-        e.line_moves[p] = any();
-      }
-      for (int k = 0; k < 100; ++k) {
-        const Move m = generated.move[random() % generated.count];
-        e.ordering.update_history(int(random() % 12), ply, m, random() % 10 ? 0 : MATE - 3);
-      }
-      const Move hash_move = random() % 2 ? generated.move[random() % generated.count] : NULL_MOVE;
-      e.tt_store_root(b, hash_move, 0, 1);
-      Move_Vector expected = generated;
-      e.order_moves(b, ply, expected);
-      Move_Vector lazy = generated;
-      const Move previous = ply >= 1 ? e.line_moves[ply - 1] : NULL_MOVE;
-      order->start(e.ordering, b, ply, lazy, e.tt_move(b), previous);
-      ASSERT_EQ(lazy.move[0].word(), expected.move[0].word()) << b.to_fen() << " ply " << ply;
-      if (random() % 4 == 0) {
-        // The first move cut off: the others are never put in order.
-        order->close();
-        ++first_cut;
-        continue;
-      }
-      // The first move's search: the history changes, sometimes for the
-      // moves of this very list.
-      for (int k = int(random() % 300); k > 0; --k) {
-        const Move m = random() % 2 ? generated.move[random() % generated.count] : Move_Vector(root).move[0];
-        e.ordering.update_history(int(random() % 20), ply + 1 + int(random() % 4), m,
-                                  random() % 8 ? 0 : MATE - 5);
-      }
-      order->finish();
+    for (int k = 0; k < 100; ++k) {
+      const Move m = generated.move[random() % generated.count];
+      e.ordering.update_history(int(random() % 12), ply, m, random() % 10 ? 0 : MATE - 3);
+    }
+    const Move hash_move = random() % 2 ? generated.move[random() % generated.count] : NULL_MOVE;
+    e.tt_store_root(b, hash_move, 0, 1);
+    Move_Vector expected = generated;
+    e.order_moves(b, ply, expected);
+    Move_Vector lazy = generated;
+    const Move previous = ply >= 1 ? e.line_moves[ply - 1] : NULL_MOVE;
+    order->start(e.ordering, b, ply, lazy, e.tt_move(b), previous);
+    ASSERT_EQ(lazy.move[0].word(), expected.move[0].word()) << b.to_fen() << " ply " << ply;
+    if (random() % 4 == 0) {
+      // The first move cut off: the others are never put in order.
       order->close();
-      ASSERT_EQ(lazy.count, expected.count);
-      for (unsigned i = 0; i < lazy.count; ++i)
-        ASSERT_EQ(lazy.move[i].word(), expected.move[i].word())
-            << b.to_fen() << " ply " << ply << " at " << i;
-      ++compared;
+      ++first_cut;
+      continue;
     }
+    // The first move's search: the history changes, sometimes for the
+    // moves of this very list.
+    for (int k = int(random() % 300); k > 0; --k) {
+      const Move m = random() % 2 ? generated.move[random() % generated.count] : generated.move[0];
+      e.ordering.update_history(int(random() % 20), ply + 1 + int(random() % 4), m,
+                                random() % 8 ? 0 : MATE - 5);
+    }
+    order->finish();
+    order->close();
+    ASSERT_EQ(lazy.count, expected.count);
+    for (unsigned i = 0; i < lazy.count; ++i)
+      ASSERT_EQ(lazy.move[i].word(), expected.move[i].word())
+          << b.to_fen() << " ply " << ply << " at " << i;
+    ++compared;
   }
   EXPECT_GT(compared, 1000u);
   EXPECT_GT(first_cut, 200u);
