@@ -23,6 +23,7 @@
 #include "search.h"
 #include "session.h"
 #include "thread.h"
+#include "thread_counts.h"
 #include "tools.h"
 
 int main(int argc, char** argv) {
@@ -35,13 +36,7 @@ int main(int argc, char** argv) {
   const int extra = argc > 1 ? std::atoi(argv[1]) : 2;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
   std::vector<int> counts;
-  for (int i = 3; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
-  if (counts.empty()) counts = {1, 2, 4, 8};
-  for (int n : counts)
-    if (n == 0 || std::abs(n) > MAX_THREADS) {
-      std::fprintf(stderr, "smp_bench: thread counts are 1 .. %d\n", MAX_THREADS);
-      return 2;
-    }
+  if (!read_thread_counts(argc, argv, 3, {1, 2, 4, 8}, "smp_bench", counts)) return 2;
   Session::search_polls_input = false;
   std::unique_ptr<Search_Engine> engine(new Search_Engine());
   const size_t k = counts.size();

@@ -34,6 +34,7 @@
 #include "search.h"
 #include "session.h"
 #include "thread.h"
+#include "thread_counts.h"
 #include "tools.h"
 
 namespace {
@@ -121,13 +122,7 @@ int main(int argc, char** argv) {
       if (!line.empty() && line[0] != '#') fens.push_back(line);
   }
   std::vector<int> counts;
-  for (int i = 4; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
-  if (counts.empty()) counts = {1, 4};
-  for (int n : counts)
-    if (n == 0 || std::abs(n) > MAX_THREADS) {
-      std::fprintf(stderr, "smp_clock_bench: thread counts are 1 .. %d\n", MAX_THREADS);
-      return 2;
-    }
+  if (!read_thread_counts(argc, argv, 4, {1, 4}, "smp_clock_bench", counts)) return 2;
   Session::search_polls_input = false;
   std::unique_ptr<Search_Engine> engine(new Search_Engine());
   if (hash_mb > 0 && !engine->resize_tt(uint64_t(hash_mb) << 20)) {

@@ -64,7 +64,9 @@ void sort_by_score(Move* move, unsigned n, const int* scores) {
   for (unsigned k = 0; k < n_below; ++k) move[n_above + n_zero + k] = unpacked(below[k]);
 }
 
-void sort_by_score(Move_Vector& moves, const int* scores) { sort_by_score(moves.move, moves.count, scores); }
+void sort_by_score(Move_Vector& moves, const int* scores) {
+  sort_by_score(moves.move, moves.count, scores);
+}
 
 namespace {
 
@@ -263,11 +265,8 @@ __attribute__((always_inline)) inline Move_Ordering::Move_Score Move_Ordering::N
     if (m == mate_killer_up) return {124999, 0, true, false};
   }
   if (m.is_capture()) {
-    // The exchange value is at most the victim's value.
-    const bool recapture = has_previous && m.to == previous.to;
-    const int victim = value(Kind(m.capture));
-    const int bound = recapture ? victim + 50000 : victim > 0 ? victim + 100000 : 50000;
-    return {bound, quiet_part(b, m, maybe_named), false, recapture};
+    const bool recapture = is_recapture(m);
+    return {capture_bound(m, recapture), quiet_part(b, m, maybe_named), false, recapture};
   }
   if (m.promote == QUEEN) return {75000, 0, true, false};
   return {quiet_part(b, m, maybe_named), 0, true, false};
@@ -277,11 +276,7 @@ void Move_Ordering::order_moves(const Board& b, int ply, Move_Vector& moves, con
                                 const Move& previous) const {
   const Node_Scorer scorer(*this, ply, hash_move, previous);
   int scores[256];
-  for (unsigned i = 0; i < moves.count; ++i) {
-    const Move m = moves.move[i];
-    const Move_Score s = scorer.score(b, m);
-    scores[i] = s.exact ? s.score : Node_Scorer::with_see(s, Move_Ordering::see(b, m));
-  }
+  for (unsigned i = 0; i < moves.count; ++i) scores[i] = scorer.exact_score(b, moves.move[i]);
   sort_by_score(moves, scores);
 }
 
@@ -298,7 +293,7 @@ void Search_Order::start(Move_Ordering& o, const Board& board, int node_ply, Mov
   hash_move = table_move;
   previous = previous_move;
   held = false;
-  placed = 1;
+  finished = false;
   Move* const move = list.move;
   // The table's move scores above every other: it goes first.
   if (table_move != NULL_MOVE) {
@@ -358,9 +353,7 @@ void Search_Order::start(Move_Ordering& o, const Board& board, int node_ply, Mov
   // No such move: every move is scored now, and the best goes first.
   unscored = false;
   for (unsigned k = 0; k < n; ++k) {
-    const Move m = move[k];
-    const Move_Ordering::Move_Score s = scorer.score(board, m);
-    keys[k] = s.exact ? s.score : Move_Ordering::Node_Scorer::with_see(s, Move_Ordering::see(board, m));
+    keys[k] = scorer.exact_score(board, move[k]);
     if (k == 0 || keys[k] > best_key) {
       best_key = keys[k];
       best = k;
@@ -392,16 +385,12 @@ void Search_Order::wait() {
 // (the history is as the node found it).
 void Search_Order::score_all_but_first() {
   const Move_Ordering::Node_Scorer scorer(*ordering, ply, hash_move, previous);
-  for (unsigned k = 1; k < n; ++k) {
-    const Move m = moves->move[k];
-    const Move_Ordering::Move_Score s = scorer.score(*b, m);
-    keys[k] = s.exact ? s.score : Move_Ordering::Node_Scorer::with_see(s, Move_Ordering::see(*b, m));
-  }
+  for (unsigned k = 1; k < n; ++k) keys[k] = scorer.exact_score(*b, moves->move[k]);
   unscored = false;
 }
 
 void Search_Order::finish() {
-  if (placed >= n) return;
+  if (finished || n <= 1) return;
   if (unscored) {
     if (held) {
       ordering->as_at(mark, [this] { score_all_but_first(); });
@@ -411,7 +400,7 @@ void Search_Order::finish() {
     }
   }
   sort_by_score(moves->move + 1, n - 1, keys + 1);
-  placed = n;
+  finished = true;
 }
 
 void Move_Ordering::collect_fail_high(int ply, const Move& m, Score score, int i) {

@@ -96,6 +96,11 @@ class Move_Ordering {
    public:
     Node_Scorer(const Move_Ordering& o, int ply, const Move& hash_move, const Move& previous);
     Move_Score score(const Board& b, const Move& m) const;
+    // The score of m, with a capture's exchange value worked out.
+    __attribute__((always_inline)) int exact_score(const Board& b, const Move& m) const {
+      const Move_Score s = score(b, m);
+      return s.exact ? s.score : with_see(s, Move_Ordering::see(b, m));
+    }
     // What first_score gives a move that is none of those below.
     static const int NONE = INT32_MIN;
     // The score of m if it is a mate killer, a queen promotion or the
@@ -108,20 +113,11 @@ class Move_Ordering {
       if (m == mate_killer_up) return 124999;
       if (m.is_capture()) {
         capture = true;
-        recapture = has_previous && m.to == previous.to;
-        const int victim = value(Kind(m.capture));
-        return recapture ? victim + 50000 : victim > 0 ? victim + 100000 : 50000;
+        recapture = is_recapture(m);
+        return capture_bound(m, recapture);
       }
       if (m.promote == QUEEN) return 75000;
       return m == killer ? 25000 : NONE;
-    }
-    // A capture's score as first_score can know it: a losing capture that
-    // is no recapture (its score depends on the history) gets NONE.
-    static int first_capture_score(int see, bool recapture) {
-      if (recapture) return see + 50000;
-      if (see > 0) return see + 100000;
-      if (see == 0) return 50000;
-      return NONE;
     }
     // The score of a capture that scored `s`, given its exchange value.
     static int with_see(const Move_Score& s, int see) {
@@ -130,9 +126,20 @@ class Move_Ordering {
       if (see == 0) return 50000;
       return see + s.rest;
     }
+    // A capture's score as first_score can know it: a losing capture that
+    // is no recapture (its score depends on the history) gets NONE.
+    static int first_capture_score(int see, bool recapture) {
+      return !recapture && see < 0 ? NONE : with_see({0, 0, false, recapture}, see);
+    }
 
    private:
     int quiet_part(const Board& b, const Move& m, bool maybe_named) const;
+    bool is_recapture(const Move& m) const { return has_previous && m.to == previous.to; }
+    // A capture's bound: its victim's value, never below its exchange value.
+    static int capture_bound(const Move& m, bool recapture) {
+      const int victim = value(Kind(m.capture));
+      return recapture ? victim + 50000 : victim > 0 ? victim + 100000 : 50000;
+    }
     // Copies of what the scores read of the tables (the lists being
     // written cannot change them); the killers of two plies up are the
     // null move above ply 2, which equals no move.
@@ -272,7 +279,7 @@ class Search_Order {
   const Board* b = nullptr;
   Move_Vector* moves = nullptr;
   unsigned n = 0;
-  unsigned placed = 0;
+  bool finished = false;
   int ply = 0;
   Move hash_move, previous;
   // The moves after the first still wait for their scores; the node waits

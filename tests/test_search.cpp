@@ -605,6 +605,27 @@ std::vector<Board> suite_positions() {
   return boards;
 }
 
+// Clears the ordering tables and draws a node's ply (0 to 5) and, up to
+// it, killers, mate killers and the moves played, from the node's own moves
+// (so that they match often): none one time in `none_in`, a mate killer one
+// time in `mate_killer_in`.
+int draw_node_tables(Search_Engine& e, std::mt19937& random, const Move_Vector& moves,
+                     unsigned none_in, unsigned mate_killer_in) {
+  const auto any = [&]() {
+    return random() % none_in == 0 ? NULL_MOVE : moves.move[random() % moves.count];
+  };
+  const int ply = int(random() % 6);
+  e.ordering.clear_ordering_tables();
+  for (int p = 0; p <= ply; ++p) {
+    e.ordering.killers[p] = any();
+    e.ordering.killers2[p] = any();
+    const bool mate = mate_killer_in == 1 || random() % mate_killer_in == 0;
+    e.ordering.mate_killers[p] = mate ? any() : NULL_MOVE;
+    e.line_moves[p] = any();
+  }
+  return ply;
+}
+
 }  // namespace
 
 // order_moves against the full scoring on the suite's positions and their
@@ -619,17 +640,7 @@ TEST(Ordering, ShortcutsGiveTheOrderOfTheFullScoring) {
   for (const Board& b : suite_positions()) {
     const Move_Vector generated(b);
     if (generated.count == 0) continue;
-    const auto any = [&]() {
-      return random() % 4 == 0 ? NULL_MOVE : generated.move[random() % generated.count];
-    };
-    const int ply = int(random() % 6);
-    e.ordering.clear_ordering_tables();
-    for (int p = 0; p <= ply; ++p) {
-      e.ordering.killers[p] = any();
-      e.ordering.killers2[p] = any();
-      e.ordering.mate_killers[p] = any();
-      e.line_moves[p] = any();
-    }
+    const int ply = draw_node_tables(e, random, generated, 4, 1);
     for (int k = 0; k < 200; ++k) {
       const Move m = generated.move[random() % generated.count];
       e.ordering.history[m.from][m.to] = random() % 3 ? random() % 1000 : uint64_t(random()) << 30;
@@ -664,17 +675,7 @@ TEST(Ordering, LazyOrderIsTheOrderOfTheNodesStart) {
   for (const Board& b : suite_positions()) {
     const Move_Vector generated(b);
     if (generated.count == 0) continue;
-    const auto any = [&]() {
-      return random() % 3 == 0 ? NULL_MOVE : generated.move[random() % generated.count];
-    };
-    const int ply = int(random() % 6);
-    e.ordering.clear_ordering_tables();
-    for (int p = 0; p <= ply; ++p) {
-      e.ordering.killers[p] = any();
-      e.ordering.killers2[p] = any();
-      e.ordering.mate_killers[p] = random() % 4 ? NULL_MOVE : any();
-      e.line_moves[p] = any();
-    }
+    const int ply = draw_node_tables(e, random, generated, 3, 4);
     for (int k = 0; k < 100; ++k) {
       const Move m = generated.move[random() % generated.count];
       e.ordering.update_history(int(random() % 12), ply, m, random() % 10 ? 0 : MATE - 3);

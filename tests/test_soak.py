@@ -1,19 +1,17 @@
 """bench/soak's plan and tables: the games a cell plays, how many at a time a
 core budget holds, and the fault sums over the cells' summaries (no game
 is played here)."""
-import importlib.machinery
-import importlib.util
 import os
+import runpy
 import subprocess
 import sys
+import types
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "..", "bench", "soak")
-loader = importlib.machinery.SourceFileLoader("soak", SCRIPT)
-spec = importlib.util.spec_from_loader("soak", loader)
-soak = importlib.util.module_from_spec(spec)
-loader.exec_module(soak)
+# The script has no .py name: its definitions, run as a module of its own.
+soak = types.SimpleNamespace(**runpy.run_path(SCRIPT, run_name="soak"))
 
 failures = []
 
