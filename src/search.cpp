@@ -314,7 +314,12 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
       threads->start_none();
     else
       threads->start(b, ponder_on, max_depth);
+    if (threads->started_count() > 0) marks = &threads->marks;
   }
+  struct Marks_Off {
+    Search_Marks*& marks;
+    ~Marks_Off() { marks = nullptr; }
+  } marks_off{marks};
   uint64_t strength_nodes = 0;
   Score score = 0;
   bool mate_seen = false;
@@ -684,6 +689,28 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
   b.gen_moves(moves);
   const Move hash_move = tt_move(b);
   if (moves.count == 0) return in_check ? Score(ply - MATE) : Score(0);
+  // Near the root, a node another thread is searching now gets its late
+  // moves searched less deeply here; else this thread marks it, if its
+  // slot is free, until it is done.
+  struct Mark {
+    Search_Marks::Slot* slot = nullptr;
+    ~Mark() {
+      if (slot) slot->owner.store(nullptr, std::memory_order_relaxed);
+    }
+  } mark;
+  bool marked_by_other = false;
+  if (marks && ply < Search_Marks::MAX_MARKED_PLY) {
+    Search_Marks::Slot& slot = marks->slots[b.hash & (Search_Marks::SIZE - 1)];
+    const Search_Engine* owner = slot.owner.load(std::memory_order_relaxed);
+    if (owner == nullptr) {
+      slot.owner.store(this, std::memory_order_relaxed);
+      slot.key.store(b.hash, std::memory_order_relaxed);
+      mark.slot = &slot;
+    } else if (owner != this && slot.key.load(std::memory_order_relaxed) == b.hash) {
+      marked_by_other = true;
+    }
+  }
+  const int late_depth = marked_by_other ? depth - 3 : depth - 2;
   Search_Order& order = order_stack[ply];
   order.start(ordering, b, ply, moves, hash_move, ply >= 1 ? line_moves[ply - 1] : NULL_MOVE);
 
@@ -767,7 +794,7 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
       }
     } else {
       v = Score(
-          -search_with_memory(child, depth - 2, next, cpv, Score(-alpha - 1), Score(-alpha), true));
+          -search_with_memory(child, late_depth, next, cpv, Score(-alpha - 1), Score(-alpha), true));
       if (v <= alpha) {
         ++stats.lmr_count;
         continue;

@@ -19,6 +19,8 @@
 #include "ordering.h"
 #include "repetition.h"
 #include "thinking.h"
+
+struct Search_Marks;
 #include "timeman.h"
 #include "tt.h"
 
@@ -85,6 +87,9 @@ class Search_Engine {
   std::unique_ptr<Thread_Pool> threads;
   const std::atomic<bool>* stop_signal = nullptr;
   Thread_Pool* pool = nullptr;  // a helper's pool, where it offers its iterations
+  // The marks of the threads' current nodes, while this engine searches
+  // beside other threads (none with one thread).
+  Search_Marks* marks = nullptr;
   std::atomic<uint64_t> published_nodes{0}, published_qnodes{0};
   uint64_t finished_nodes = 0, finished_qnodes = 0;  // of the helper's finished iterations
 

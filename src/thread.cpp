@@ -35,6 +35,7 @@ Thread_Pool::Thread_Pool(Search_Engine& m, int helper_count) : main(m) {
       helpers.emplace_back(new Search_Engine(*main.tt, pawn_tables.back()));
       helpers.back()->stop_signal = &stop_signal;
       helpers.back()->pool = this;
+      helpers.back()->marks = &marks;
     }
   } catch (...) {
     helpers.clear();

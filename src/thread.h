@@ -24,6 +24,20 @@
 
 class Search_Engine;
 
+// Marks of the nodes near the root that some thread is searching now, so
+// that another thread reaching the same node searches its late moves less
+// deeply and goes on to other work sooner.  A mark is a hint: two threads
+// may race for a slot, and then one of them leaves no mark.
+struct Search_Marks {
+  static const int SIZE = 1024;
+  static const int MAX_MARKED_PLY = 8;
+  struct alignas(16) Slot {
+    std::atomic<const Search_Engine*> owner{nullptr};
+    std::atomic<uint64_t> key{0};
+  };
+  Slot slots[SIZE];
+};
+
 // Threads of one search, the main thread included.
 const int MAX_THREADS = 64;
 // A helper's pawn hash: 2^16 entries (the score cached under a key depends
@@ -80,6 +94,8 @@ class Thread_Pool {
   // Pawn-hash counters of the helpers' tables, summed.
   void add_pawn_counters(uint64_t& hits, uint64_t& misses, uint64_t& stores,
                          uint64_t& collisions) const;
+
+  Search_Marks marks;
 
  private:
   Search_Engine& main;

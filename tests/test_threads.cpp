@@ -158,6 +158,14 @@ TEST(Transposition_Table, EmptySlotsAndResize) {
 }
 
 struct Threads_Test : Engine_Fixture {
+  // The nodes still marked as being searched by some thread, once the
+  // search is over (a stopped search leaves none either).
+  int marks_left() const {
+    int n = 0;
+    for (const Search_Marks::Slot& s : engine->threads->marks.slots)
+      if (s.owner.load() != nullptr) ++n;
+    return n;
+  }
   uint64_t main_nodes() const {
     uint64_t n = 0;
     for (uint64_t c : engine->stats.nodes_by_depth) n += c;
@@ -225,6 +233,8 @@ TEST_F(Threads_Test, FourThreadsSearchToDepthAndStop) {
       EXPECT_EQ(h.published_qnodes.load(), h.finished_qnodes);
     }
     EXPECT_FALSE(engine->threads->running());
+    EXPECT_EQ(marks_left(), 0) << c.fen;
+    EXPECT_EQ(engine->marks, nullptr);
   }
   // The mate is found with helpers as without.
   Move_Vector pv;
@@ -294,6 +304,7 @@ TEST_F(Threads_Test, ManyShortTimedSearches) {
     ASSERT_TRUE(is_legal_line(b, pv));
     EXPECT_LT(elapsed, 10000);  // far beyond any deadline here: a helper left running
     EXPECT_FALSE(engine->threads->running());
+    EXPECT_EQ(marks_left(), 0) << i;
   }
 }
 
