@@ -5,7 +5,7 @@
 // count, the total time, the speed-up over the first count (total time and
 // geometric mean of the per-position ratios) and the nodes per second.
 //
-// usage: smp_bench [depth-offset [rounds [threads...]]]   (defaults 2 1 1 2 4 8)
+// usage: smp_bench [--hash MB] [depth-offset [rounds [threads...]]]   (defaults 2 1 1 2 4 8)
 //        smp_bench --positions   (prints the number of positions a round)
 // A count written -N is N threads with the table in its paired form (two
 // slots a position), to compare the table's replacement in the same run.
@@ -33,12 +33,27 @@ int main(int argc, char** argv) {
   }
   init_tables();
   init_pawn_table();
+  // --hash: the table's size (default 16 MB).
+  int64_t hash_mb = 0;
+  if (argc > 2 && std::strcmp(argv[1], "--hash") == 0) {
+    hash_mb = std::atoll(argv[2]);
+    argc -= 2;
+    argv += 2;
+    if (hash_mb < 1) {
+      std::fprintf(stderr, "smp_bench: --hash takes a size in MB\n");
+      return 2;
+    }
+  }
   const int extra = argc > 1 ? std::atoi(argv[1]) : 2;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
   std::vector<int> counts;
   if (!read_thread_counts(argc, argv, 3, {1, 2, 4, 8}, "smp_bench", counts)) return 2;
   Session::search_polls_input = false;
   std::unique_ptr<Search_Engine> engine(new Search_Engine());
+  if (hash_mb > 0 && !engine->resize_tt(uint64_t(hash_mb) << 20)) {
+    std::fprintf(stderr, "smp_bench: no memory for %lld MB\n", (long long)hash_mb);
+    return 1;
+  }
   const size_t k = counts.size();
   std::vector<int64_t> total_ms(k, 0);
   std::vector<uint64_t> total_nodes(k, 0);
