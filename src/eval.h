@@ -4,7 +4,6 @@
 
 #include "board.h"
 #include "common.h"
-#include "gentables.h"
 
 const uint32_t PAWN_TABLE_SIZE = 1048576;
 
@@ -65,8 +64,6 @@ class Eval {
   // all that pawn_structure reads.
   hash_t pawn_key() const;
   Score pawn_structure(Color c);
-  // The pawn key the last score() used.
-  hash_t scored_pawn_key = 0;
 
  private:
   void count_pieces();
@@ -89,19 +86,6 @@ inline void prefetch_pawn_entry(const Pawn_Table& t, const Board& b) {
 hash_t pawn_key_after(const Board& b, const Move& m);
 inline void prefetch_pawn_entry_after(const Pawn_Table& t, const Board& b, const Move& m) {
   __builtin_prefetch(&t.entries[pawn_key_after(b, m) & t.mask]);
-}
-// The squares in front of the pawns (a piece there blocks a pawn, which
-// the pawn key records).
-inline bitboard pawn_stop_squares(const Board& b) {
-  return ((b.pawns & b.white) << 8) | ((b.pawns & b.black) >> 8);
-}
-// pawn_key_after for a legal capture, given b's pawn key and stop squares:
-// a capture that moves no pawn, takes no pawn and leaves no stop square
-// only changes the side to move (its target square was occupied before).
-inline hash_t pawn_key_after_capture(const Board& b, hash_t key, bitboard stops, const Move& m) {
-  if (m.is_capture() && m.kind != PAWN && m.capture != PAWN && !(stops & masks_0[m.from]))
-    return key ^ zobrist_side_key;
-  return pawn_key_after(b, m);
 }
 
 // The EVAL command: prints the static evaluation of b, from the side to

@@ -852,13 +852,7 @@ Score Search_Engine::quiesce_at(const Board& b, Score alpha, Score beta, int qpl
   b.gen_promotions(moves);
   if (moves.count == 0) return best;
   Quiescence_Order order(b, moves);
-  // A child's pawn key follows from this node's for most captures.
-  const hash_t pawn_key = eval.scored_pawn_key;
-  const bitboard stops = pawn_stop_squares(b);
-  const auto fetch_pawn_slot = [&](const Move& next) {
-    __builtin_prefetch(&pawns->entries[pawn_key_after_capture(b, pawn_key, stops, next) & pawns->mask]);
-  };
-  fetch_pawn_slot(order.likely_next());
+  prefetch_pawn_entry_after(*pawns, b, order.likely_next());
   Check_Info ci;
   bool have_ci = false;
   unsigned i = 0;
@@ -870,7 +864,7 @@ Score Search_Engine::quiesce_at(const Board& b, Score alpha, Score beta, int qpl
     }
     // The likely next child's pawn slot is on its way while this one is
     // searched.
-    if (!order.empty()) fetch_pawn_slot(order.likely_next());
+    if (!order.empty()) prefetch_pawn_entry_after(*pawns, b, order.likely_next());
     if (!b.is_legal(m, ci)) continue;
     Board child = b;
     child.apply_legal(m);

@@ -57,9 +57,6 @@ unsigned expect_agreement(const Board& b) {
     EXPECT_EQ(b.key_after(moves.move[i]), copy.hash) << b.to_fen() << " " << b.to_calg(moves.move[i]);
     EXPECT_EQ(pawn_key_after(b, moves.move[i]), pawn_key_of(copy))
         << b.to_fen() << " " << b.to_calg(moves.move[i]);
-    EXPECT_EQ(pawn_key_after_capture(b, pawn_key_of(b), pawn_stop_squares(b), moves.move[i]),
-              pawn_key_of(copy))
-        << b.to_fen() << " " << b.to_calg(moves.move[i]);
   }
   EXPECT_EQ(b.count_legal_moves_bulk(), legal) << b.to_fen();
   return moves.count;
