@@ -317,9 +317,12 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     if (threads->started_count() > 0) marks = &threads->marks;
   }
   struct Marks_Off {
-    Search_Marks*& marks;
-    ~Marks_Off() { marks = nullptr; }
-  } marks_off{marks};
+    Search_Engine& e;
+    ~Marks_Off() {
+      e.release_marks();
+      e.marks = nullptr;
+    }
+  } marks_off{*this};
   uint64_t strength_nodes = 0;
   Score score = 0;
   bool mate_seen = false;
@@ -356,6 +359,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
         pv = ipv;
       } catch (int) {
         ordering.release_all();  // the nodes the stop left waiting
+        release_marks();         // and marked
         if (!overtaken) break;
         take_over = true;
       }
@@ -690,26 +694,8 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
   const Move hash_move = tt_move(b);
   if (moves.count == 0) return in_check ? Score(ply - MATE) : Score(0);
   // Near the root, a node another thread is searching now gets its late
-  // moves searched less deeply here; else this thread marks it, if its
-  // slot is free, until it is done.
-  struct Mark {
-    Search_Marks::Slot* slot = nullptr;
-    ~Mark() {
-      if (slot) slot->owner.store(nullptr, std::memory_order_relaxed);
-    }
-  } mark;
-  bool marked_by_other = false;
-  if (marks && ply < Search_Marks::MAX_MARKED_PLY) {
-    Search_Marks::Slot& slot = marks->slots[b.hash & (Search_Marks::SIZE - 1)];
-    const Search_Engine* owner = slot.owner.load(std::memory_order_relaxed);
-    if (owner == nullptr) {
-      slot.owner.store(this, std::memory_order_relaxed);
-      slot.key.store(b.hash, std::memory_order_relaxed);
-      mark.slot = &slot;
-    } else if (owner != this && slot.key.load(std::memory_order_relaxed) == b.hash) {
-      marked_by_other = true;
-    }
-  }
+  // moves searched less deeply here.
+  const bool marked_by_other = marks && ply < MARKED_PLIES && mark_node(b, ply);
   const int late_depth = marked_by_other ? depth - 3 : depth - 2;
   Search_Order& order = order_stack[ply];
   order.start(ordering, b, ply, moves, hash_move, ply >= 1 ? line_moves[ply - 1] : NULL_MOVE);
@@ -793,8 +779,8 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
         v = Score(-search_with_memory(child, d, next, cpv, Score(-beta), Score(-alpha), true));
       }
     } else {
-      v = Score(
-          -search_with_memory(child, late_depth, next, cpv, Score(-alpha - 1), Score(-alpha), true));
+      v = Score(-search_with_memory(child, late_depth, next, cpv, Score(-alpha - 1), Score(-alpha),
+                                    true));
       if (v <= alpha) {
         ++stats.lmr_count;
         continue;
@@ -821,9 +807,35 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
   }
 
   order.close();
+  if (ply < MARKED_PLIES && held_marks[ply]) {
+    held_marks[ply]->store(nullptr, std::memory_order_relaxed);
+    held_marks[ply] = nullptr;
+  }
   if (legal == 0) return in_check ? Score(ply - MATE) : Score(0);
   if (pv.count > 0) ++stats.pv_hist[std::min(i, 9u)];
   return alpha;
+}
+
+// A free slot takes this thread's mark until the node is done (search()
+// lifts it at the end, release_marks() after a stop); a slot that another
+// thread holds for the same position says that thread is searching it.
+bool Search_Engine::mark_node(const Board& b, int ply) {
+  Search_Marks::Slot& slot = marks->slots[b.hash & (Search_Marks::SIZE - 1)];
+  const Search_Engine* owner = slot.owner.load(std::memory_order_relaxed);
+  if (owner == nullptr) {
+    slot.owner.store(this, std::memory_order_relaxed);
+    slot.key.store(b.hash, std::memory_order_relaxed);
+    held_marks[ply] = &slot.owner;
+    return false;
+  }
+  return owner != this && slot.key.load(std::memory_order_relaxed) == b.hash;
+}
+
+void Search_Engine::release_marks() {
+  for (auto& held : held_marks) {
+    if (held) held->store(nullptr, std::memory_order_relaxed);
+    held = nullptr;
+  }
 }
 
 Score Search_Engine::quiesce(const Board& b, Score alpha, Score beta) {

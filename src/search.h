@@ -88,8 +88,11 @@ class Search_Engine {
   const std::atomic<bool>* stop_signal = nullptr;
   Thread_Pool* pool = nullptr;  // a helper's pool, where it offers its iterations
   // The marks of the threads' current nodes, while this engine searches
-  // beside other threads (none with one thread).
+  // beside other threads (none with one thread), and the marks this engine
+  // holds, by ply (nodes at the first MARKED_PLIES plies are marked).
+  static const int MARKED_PLIES = 8;
   Search_Marks* marks = nullptr;
+  std::atomic<const Search_Engine*>* held_marks[MARKED_PLIES] = {};
   std::atomic<uint64_t> published_nodes{0}, published_qnodes{0};
   uint64_t finished_nodes = 0, finished_qnodes = 0;  // of the helper's finished iterations
 
@@ -260,6 +263,12 @@ class Search_Engine {
   Iteration_Report report(int depth, Score score, const Move_Vector& pv) const;
   // Adds the joined helpers' statistics to this engine's.
   void add_helper_statistics();
+  // Marks b, at `ply`, as this thread's when its slot is free; whether
+  // another thread is searching b now.
+  bool mark_node(const Board& b, int ply);
+  // Lifts every mark this engine holds (after a stop, nodes are left
+  // without reaching their end).
+  void release_marks();
   // The best-ordered legal move of b, NULL_MOVE when b has none.
   Move fallback_move(const Board& b);
 };

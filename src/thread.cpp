@@ -189,6 +189,7 @@ void Search_Engine::helper_search(const Board& b, int helper_index, bool fresh_t
         s = search_root(b, d, ipv, score);
       } catch (int) {
         ordering.release_all();  // the nodes the stop left waiting
+        release_marks();         // and marked
         break;
       }
       finished_nodes += nodes;
@@ -205,6 +206,7 @@ void Search_Engine::helper_search(const Board& b, int helper_index, bool fresh_t
   } catch (const std::bad_alloc&) {
     // Out of memory in the repetition map: this helper stops, the others
     // and the main thread go on.
+    release_marks();
   }
   finished_nodes += nodes;
   finished_qnodes += qnodes;

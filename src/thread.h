@@ -30,7 +30,6 @@ class Search_Engine;
 // may race for a slot, and then one of them leaves no mark.
 struct Search_Marks {
   static const int SIZE = 1024;
-  static const int MAX_MARKED_PLY = 8;
   struct alignas(16) Slot {
     std::atomic<const Search_Engine*> owner{nullptr};
     std::atomic<uint64_t> key{0};
