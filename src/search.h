@@ -19,10 +19,10 @@
 #include "ordering.h"
 #include "repetition.h"
 #include "thinking.h"
-
-struct Search_Marks;
 #include "timeman.h"
 #include "tt.h"
+
+struct Search_Marks;
 
 // The most principal variations a search reports (MultiPV).
 const int MAX_MULTIPV = 64;
