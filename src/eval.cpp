@@ -110,7 +110,6 @@ Score Eval::score() {
   // The pawn slot is on its way while the other terms are worked out.
   const hash_t key = pawn_key();
   __builtin_prefetch(&pawns.entries[key & pawns.mask]);
-  count_pieces();
   const bool white_cannot_win = cannot_win(WHITE);
   const bool black_cannot_win = cannot_win(BLACK);
   if (white_cannot_win && black_cannot_win) return 0;
