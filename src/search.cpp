@@ -807,10 +807,7 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
   }
 
   order.close();
-  if (ply < MARKED_PLIES && held_marks[ply]) {
-    held_marks[ply]->store(nullptr, std::memory_order_relaxed);
-    held_marks[ply] = nullptr;
-  }
+  if (ply < MARKED_PLIES) lift_mark(ply);
   if (legal == 0) return in_check ? Score(ply - MATE) : Score(0);
   if (pv.count > 0) ++stats.pv_hist[std::min(i, 9u)];
   return alpha;
@@ -832,10 +829,7 @@ bool Search_Engine::mark_node(const Board& b, int ply) {
 }
 
 void Search_Engine::release_marks() {
-  for (auto& held : held_marks) {
-    if (held) held->store(nullptr, std::memory_order_relaxed);
-    held = nullptr;
-  }
+  for (int ply = 0; ply < MARKED_PLIES; ++ply) lift_mark(ply);
 }
 
 Score Search_Engine::quiesce(const Board& b, Score alpha, Score beta) {

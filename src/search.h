@@ -266,6 +266,12 @@ class Search_Engine {
   // Marks b, at `ply`, as this thread's when its slot is free; whether
   // another thread is searching b now.
   bool mark_node(const Board& b, int ply);
+  // Lifts the mark this engine holds at `ply`, if any.
+  void lift_mark(int ply) {
+    if (!held_marks[ply]) return;
+    held_marks[ply]->store(nullptr, std::memory_order_relaxed);
+    held_marks[ply] = nullptr;
+  }
   // Lifts every mark this engine holds (after a stop, nodes are left
   // without reaching their end).
   void release_marks();
