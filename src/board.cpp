@@ -382,7 +382,12 @@ void Board::apply_legal(const Move& m) {
   apply_move<false>(m, undo);
 }
 
-template <bool TEST_KING>
+void Board::apply_for_count(const Move& m) {
+  Undo undo;
+  apply_move<false, false>(m, undo);
+}
+
+template <bool TEST_KING, bool SUMS>
 bool Board::apply_move(const Move& m, Undo& undo) {
   // The fields are taken from the move's word once, into registers.
   uint32_t word;
@@ -398,11 +403,13 @@ bool Board::apply_move(const Move& m, Undo& undo) {
   undo.flags = flags.bits();
   undo.half_move_clock = half_move_clock;
 
-  if (captured == NULL_KIND)
-    ++half_move_clock;
-  else
-    half_move_clock = 0;
-  if (c == BLACK) ++full_move_clock;
+  if (SUMS) {
+    if (captured == NULL_KIND)
+      ++half_move_clock;
+    else
+      half_move_clock = 0;
+    if (c == BLACK) ++full_move_clock;
+  }
 
   // Key changes are gathered here and stored once at the end (storing into
   // the key field piecemeal makes the processor stall on the reloads).
@@ -415,7 +422,7 @@ bool Board::apply_move(const Move& m, Undo& undo) {
       set_castling_right(c == WHITE ? 0 : 2, false);
       set_castling_right(c == WHITE ? 1 : 3, false);
       if (castle_960 && (color_to_board(c) & rooks & masks_0[to]))
-        return apply_castling<TEST_KING>(from, to, undo.flags, key_change);
+        return apply_castling<TEST_KING, SUMS>(from, to, undo.flags, key_change);
       if ((from == 4 || from == 60) && (to == from + 2 || to + 2 == from)) {
         // (A castle_960 board castles onto the rook, never so.)
         if (castle_960) return false;
@@ -443,13 +450,13 @@ bool Board::apply_move(const Move& m, Undo& undo) {
           if (r.king_to == 2) flags.white_castled_queenside = 1;
           if (r.king_to == 62) flags.black_castled_kingside = 1;
           if (r.king_to == 58) flags.black_castled_queenside = 1;
-          assert(check_invariants().empty());
+          assert(!SUMS || check_invariants().empty());
           return !unsafe;
         }
       }
     }
   } else {
-    half_move_clock = 0;
+    if (SUMS) half_move_clock = 0;
     // The captured pawn stands behind the en-passant square; a flag without
     // a square on the board names no pawn.
     if (en_passant_capture && en_passant)
@@ -484,10 +491,12 @@ bool Board::apply_move(const Move& m, Undo& undo) {
     assert(color_to_board(o) & this->*kind_boards[captured] & to_bb);
     (c == WHITE ? black : white) &= ~to_bb;
     this->*kind_boards[captured] &= ~to_bb;
-    const hash_t key = get_zobrist_piece_key(o, captured, Coord(to));
-    key_change ^= key;
-    if (captured == PAWN) pawn_key_change ^= key;
-    add_piece_sums(*this, captured, o, to, -1);
+    if (SUMS) {
+      const hash_t key = get_zobrist_piece_key(o, captured, Coord(to));
+      key_change ^= key;
+      if (captured == PAWN) pawn_key_change ^= key;
+      add_piece_sums(*this, captured, o, to, -1);
+    }
   } else {
     assert(!(occupied & to_bb));
     occupied |= to_bb;
@@ -500,35 +509,38 @@ bool Board::apply_move(const Move& m, Undo& undo) {
   this->*kind_boards[placed] |= to_bb;
   squares[from] = NULL_KIND;
   squares[to] = int8_t(placed);
-  // The mover's keys: slot 1 of six kinds for White, slot 0 for Black.
-  const hash_t* own_keys = zobrist_piece_keys + (c == WHITE ? 6 * 64 : 0);
-  const hash_t key_from = own_keys[kind * 64 + from];
-  const hash_t key_to = own_keys[placed * 64 + to];
-  assert(key_from == get_zobrist_piece_key(c, kind, Coord(from)));
-  assert(key_to == get_zobrist_piece_key(c, placed, Coord(to)));
-  key_change ^= key_from ^ key_to;
-  if (kind == PAWN) pawn_key_change ^= key_from;
-  if (placed == PAWN) pawn_key_change ^= key_to;
-  hash ^= key_change;
-  pawn_hash ^= pawn_key_change;
-  if (placed == kind) {
-    // Same piece, new square: only the piece-square sums move, and a pawn's
-    // file count when it captures.
-    const Score* a = psq_entries[c][kind][from];
-    const Score* z = psq_entries[c][kind][to];
-    psq[c].mid = Score(psq[c].mid + z[0] - a[0]);
-    psq[c].end = Score(psq[c].end + z[1] - a[1]);
-    if (kind == PAWN && ((from ^ to) & 7)) {
-      --pawn_counts[c][from & 7];
-      ++pawn_counts[c][to & 7];
+  if (SUMS) {
+    // The mover's keys: slot 1 of six kinds for White, slot 0 for Black.
+    const hash_t* own_keys = zobrist_piece_keys + (c == WHITE ? 6 * 64 : 0);
+    const hash_t key_from = own_keys[kind * 64 + from];
+    const hash_t key_to = own_keys[placed * 64 + to];
+    assert(key_from == get_zobrist_piece_key(c, kind, Coord(from)));
+    assert(key_to == get_zobrist_piece_key(c, placed, Coord(to)));
+    key_change ^= key_from ^ key_to;
+    if (kind == PAWN) pawn_key_change ^= key_from;
+    if (placed == PAWN) pawn_key_change ^= key_to;
+    hash ^= key_change;
+    pawn_hash ^= pawn_key_change;
+    if (placed == kind) {
+      // Same piece, new square: only the piece-square sums move, and a pawn's
+      // file count when it captures.
+      const Score* a = psq_entries[c][kind][from];
+      const Score* z = psq_entries[c][kind][to];
+      psq[c].mid = Score(psq[c].mid + z[0] - a[0]);
+      psq[c].end = Score(psq[c].end + z[1] - a[1]);
+      if (kind == PAWN && ((from ^ to) & 7)) {
+        --pawn_counts[c][from & 7];
+        ++pawn_counts[c][to & 7];
+      }
+    } else {
+      add_piece_sums(*this, kind, c, from, -1);
+      add_piece_sums(*this, placed, c, to, +1);
     }
-  } else {
-    add_piece_sums(*this, kind, c, from, -1);
-    add_piece_sums(*this, placed, c, to, +1);
   }
 
-  // Debug builds verify every board a move produces, legal or not.
-  assert(check_invariants().empty());
+  // Debug builds verify every board a move produces, legal or not (a
+  // board made for counting has no sums to verify).
+  assert(!SUMS || check_invariants().empty());
   if (!TEST_KING) {
     assert(!in_check(c));
     return true;
@@ -538,8 +550,9 @@ bool Board::apply_move(const Move& m, Undo& undo) {
 
 template bool Board::apply_move<true>(const Move& m, Undo& undo);
 template bool Board::apply_move<false>(const Move& m, Undo& undo);
+template bool Board::apply_move<false, false>(const Move& m, Undo& undo);
 
-template <bool TEST_KING>
+template <bool TEST_KING, bool SUMS>
 bool Board::apply_castling(unsigned from, unsigned to, uint8_t old_flags, hash_t key_change) {
   const Color c = to_move, o = invert(c);
   int right = -1;
@@ -566,7 +579,7 @@ bool Board::apply_castling(unsigned from, unsigned to, uint8_t old_flags, hash_t
   if (right == 1) flags.white_castled_kingside = 1;
   if (right == 2) flags.black_castled_queenside = 1;
   if (right == 3) flags.black_castled_kingside = 1;
-  assert(check_invariants().empty());
+  assert(!SUMS || check_invariants().empty());
   if (!TEST_KING) {
     assert(!in_check(c));
     return true;
@@ -574,5 +587,6 @@ bool Board::apply_castling(unsigned from, unsigned to, uint8_t old_flags, hash_t
   return !unsafe && !in_check(c);
 }
 
-template bool Board::apply_castling<true>(unsigned, unsigned, uint8_t, hash_t);
-template bool Board::apply_castling<false>(unsigned, unsigned, uint8_t, hash_t);
+template bool Board::apply_castling<true, true>(unsigned, unsigned, uint8_t, hash_t);
+template bool Board::apply_castling<false, true>(unsigned, unsigned, uint8_t, hash_t);
+template bool Board::apply_castling<false, false>(unsigned, unsigned, uint8_t, hash_t);

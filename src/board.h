@@ -148,6 +148,12 @@ class Board {
   // The same update for a move that is_legal accepted: the closing test
   // for the mover's king is left out (debug builds still make it).
   void apply_legal(const Move& m);
+  // A legal move made for counting only (perft): the pieces, the squares'
+  // kinds, the side to move, en passant and the castling rights follow the
+  // move; the keys, the material and piece-square sums, the counts and the
+  // clocks are left as they were.  Such a board is good for generating,
+  // testing and counting moves and for nothing else.
+  void apply_for_count(const Move& m);
 
   // The key the board will have after apply(m), worked out without making
   // the move (to fetch the child's table slot early).
@@ -205,8 +211,9 @@ class Board {
   int64_t test_hashing(int depth) const;
 
  private:
-  // apply's body; TEST_KING makes the closing test for the mover's king.
-  template <bool TEST_KING>
+  // apply's body; TEST_KING makes the closing test for the mover's king,
+  // SUMS keeps the keys, the running sums and the clocks.
+  template <bool TEST_KING, bool SUMS = true>
   bool apply_move(const Move& m, Undo& undo);
   // from_san's body, without the report; with unique set it is
   // find_san_move's stricter reading, which it throws on as from_san does.
@@ -214,7 +221,7 @@ class Board {
   // Castling on a castle_960 board: the king on `from` onto its rook on
   // `to`; old_flags are the rights before the move, key_change the key
   // changes apply has gathered.
-  template <bool TEST_KING>
+  template <bool TEST_KING, bool SUMS>
   bool apply_castling(unsigned from, unsigned to, uint8_t old_flags, hash_t key_change);
 };
 

@@ -17,7 +17,7 @@
 // The last ply is counted, not made: count_legal_moves_bulk gives the
 // number of moves that apply would accept.  Above it every legal move is
 // made on a copy (the legality test first, so that the rejected ones are
-// never made).
+// never made), for counting only: no keys or sums are kept below the root.
 uint64_t perft(const Board& b, int depth) {
   if (depth <= 0) return 1;
   if (depth == 1) return b.count_legal_moves_bulk();
@@ -27,7 +27,7 @@ uint64_t perft(const Board& b, int depth) {
   for (unsigned i = 0; i < moves.count; ++i) {
     if (!b.is_legal(moves.move[i], ci)) continue;
     Board copy = b;
-    copy.apply_legal(moves.move[i]);
+    copy.apply_for_count(moves.move[i]);
     sum += perft(copy, depth - 1);
   }
   return sum;

@@ -1,6 +1,7 @@
 // Perft counts of a public suite: every position at its cheap depths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -75,6 +76,46 @@ TEST(Perft, Chess960SuiteMatches) {
     EXPECT_EQ(perft_by_apply(b, 2), c.counts[1]) << c.fen;
     EXPECT_EQ(uint64_t(b.test_hashing(2)), 1 + c.counts[0] + c.counts[1]) << c.fen;
   }
+}
+
+// A board made for counting keeps what the generators and the legality
+// test read as the full move makes it, two plies deep over both suites
+// (castling of both kinds, en passant, promotions, pins).
+TEST(Perft, CountingMoveKeepsWhatTheCountsRead) {
+  const auto same = [](const Board& a, const Board& b) {
+    return a.white == b.white && a.black == b.black && a.pawns == b.pawns &&
+           a.rooks == b.rooks && a.knights == b.knights && a.bishops == b.bishops &&
+           a.queens == b.queens && a.kings == b.kings && a.occupied == b.occupied &&
+           a.to_move == b.to_move && a.en_passant == b.en_passant &&
+           a.flags.bits() == b.flags.bits() && a.castle_960 == b.castle_960 &&
+           std::equal(a.squares, a.squares + 64, b.squares) &&
+           std::equal(a.castle_rooks, a.castle_rooks + 4, b.castle_rooks);
+  };
+  const auto check_suite = [&](const char* name) {
+    for (const auto& c : load_suite(name)) {
+      const Board root = Board::from_fen_checked(tokenize(c.fen), true);
+      Move_Vector moves(root);
+      for (unsigned i = 0; i < moves.count; ++i) {
+        Board full = root;
+        if (!full.apply(moves.move[i])) continue;
+        Board counted = root;
+        counted.apply_for_count(moves.move[i]);
+        EXPECT_TRUE(same(full, counted)) << c.fen << " " << root.to_calg(moves.move[i]);
+        Move_Vector replies(full);
+        for (unsigned j = 0; j < replies.count; ++j) {
+          Board full2 = full;
+          if (!full2.apply(replies.move[j])) continue;
+          Board counted2 = counted;
+          counted2.apply_for_count(replies.move[j]);
+          EXPECT_TRUE(same(full2, counted2)) << c.fen << " " << root.to_calg(moves.move[i])
+                                             << " " << full.to_calg(replies.move[j]);
+        }
+      }
+    }
+  };
+  check_suite("perftsuite.epd");
+  const Chess960_Rules rules;
+  check_suite("chess960_perft.epd");
 }
 
 TEST(Perft, StartPositionTree) {
