@@ -419,11 +419,19 @@ inline uint64_t count_bulk(const Board& b, const Check_Info& ci) {
   const Coord k = ci.king;
   uint64_t n = 0;
 
-  // The king: every destination is tested with the king lifted.
+  // The king: every destination is tested with the king lifted.  Out of
+  // check, a step found safe so is safe with the king on its square too
+  // (a line through the king's square onto the step would be a check), so
+  // castling takes its first square's test from here.
+  bitboard safe_steps = 0;
   {
     const bitboard occ = b.occupied ^ masks_0[k];
-    for (bitboard t = king_attacks[k] & ~own & ~b.kings; t; t = clear_lowest(t))
-      n += !attacked_on(b, lowest_square(t), o, enemy, occ);
+    for (bitboard t = king_attacks[k] & ~own & ~b.kings; t; t = clear_lowest(t)) {
+      const Coord s = lowest_square(t);
+      const bool safe = !attacked_on(b, s, o, enemy, occ);
+      n += safe;
+      safe_steps |= bitboard(safe) << s;
+    }
   }
   if (ci.checkers && clear_lowest(ci.checkers)) return n;
 
@@ -502,10 +510,10 @@ inline uint64_t count_bulk(const Board& b, const Check_Info& ci) {
     const unsigned shift = c == WHITE ? 0 : 56;
     if (k == home) {
       if (rights_k && !(occ & (0x60ULL << shift)) && (own_rooks & masks_0[home + 3]) &&
-          !b.is_attacked(Coord(home + 1), o) && !b.is_attacked(Coord(home + 2), o))
+          (safe_steps & masks_0[home + 1]) && !b.is_attacked(Coord(home + 2), o))
         ++n;
       if (rights_q && !(occ & (0x0EULL << shift)) && (own_rooks & masks_0[home - 4]) &&
-          !b.is_attacked(Coord(home - 1), o) && !b.is_attacked(Coord(home - 2), o))
+          (safe_steps & masks_0[home - 1]) && !b.is_attacked(Coord(home - 2), o))
         ++n;
     }
   }
