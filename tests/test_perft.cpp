@@ -78,39 +78,41 @@ TEST(Perft, Chess960SuiteMatches) {
   }
 }
 
+// Whether a board made for counting agrees with the fully made one in
+// every field the generators and the legality test read.
+bool same_for_counting(const Board& a, const Board& b) {
+  return a.white == b.white && a.black == b.black && a.pawns == b.pawns && a.rooks == b.rooks &&
+         a.knights == b.knights && a.bishops == b.bishops && a.queens == b.queens &&
+         a.kings == b.kings && a.occupied == b.occupied && a.to_move == b.to_move &&
+         a.en_passant == b.en_passant && a.flags.bits() == b.flags.bits() &&
+         a.castle_960 == b.castle_960 && std::equal(a.squares, a.squares + 64, b.squares) &&
+         std::equal(a.castle_rooks, a.castle_rooks + 4, b.castle_rooks);
+}
+
+// Every legal move of `full` made both ways onto `counted` (equal to it
+// for counting), `plies` deep; `line` names the moves so far.
+void compare_counting_moves(const Board& full, const Board& counted, int plies,
+                            const std::string& line) {
+  Move_Vector moves(full);
+  for (unsigned i = 0; i < moves.count; ++i) {
+    Board full_child = full;
+    if (!full_child.apply(moves.move[i])) continue;
+    Board counted_child = counted;
+    counted_child.apply_for_count(moves.move[i]);
+    const std::string child_line = line + " " + full.to_calg(moves.move[i]);
+    EXPECT_TRUE(same_for_counting(full_child, counted_child)) << child_line;
+    if (plies > 1) compare_counting_moves(full_child, counted_child, plies - 1, child_line);
+  }
+}
+
 // A board made for counting keeps what the generators and the legality
 // test read as the full move makes it, two plies deep over both suites
 // (castling of both kinds, en passant, promotions, pins).
 TEST(Perft, CountingMoveKeepsWhatTheCountsRead) {
-  const auto same = [](const Board& a, const Board& b) {
-    return a.white == b.white && a.black == b.black && a.pawns == b.pawns &&
-           a.rooks == b.rooks && a.knights == b.knights && a.bishops == b.bishops &&
-           a.queens == b.queens && a.kings == b.kings && a.occupied == b.occupied &&
-           a.to_move == b.to_move && a.en_passant == b.en_passant &&
-           a.flags.bits() == b.flags.bits() && a.castle_960 == b.castle_960 &&
-           std::equal(a.squares, a.squares + 64, b.squares) &&
-           std::equal(a.castle_rooks, a.castle_rooks + 4, b.castle_rooks);
-  };
-  const auto check_suite = [&](const char* name) {
+  const auto check_suite = [](const char* name) {
     for (const auto& c : load_suite(name)) {
       const Board root = Board::from_fen_checked(tokenize(c.fen), true);
-      Move_Vector moves(root);
-      for (unsigned i = 0; i < moves.count; ++i) {
-        Board full = root;
-        if (!full.apply(moves.move[i])) continue;
-        Board counted = root;
-        counted.apply_for_count(moves.move[i]);
-        EXPECT_TRUE(same(full, counted)) << c.fen << " " << root.to_calg(moves.move[i]);
-        Move_Vector replies(full);
-        for (unsigned j = 0; j < replies.count; ++j) {
-          Board full2 = full;
-          if (!full2.apply(replies.move[j])) continue;
-          Board counted2 = counted;
-          counted2.apply_for_count(replies.move[j]);
-          EXPECT_TRUE(same(full2, counted2)) << c.fen << " " << root.to_calg(moves.move[i])
-                                             << " " << full.to_calg(replies.move[j]);
-        }
-      }
+      compare_counting_moves(root, root, 2, c.fen);
     }
   };
   check_suite("perftsuite.epd");
