@@ -1,14 +1,27 @@
 """The log-likelihood ratio of bench/match --sprt against figures worked out
 by other means: the bounds, a two-outcome case whose nearest distributions
 have a closed form, the normal approximation of the ratio on a spread of
-results, and the verdicts of a test fed pair by pair."""
+results, and the verdicts of a test fed pair by pair.  Then what a pair
+counts for in the test when a game went wrong (judged from made-up game
+records, no game is played), and the command line's values that start
+with a minus sign."""
+import io
 import math
 import os
+import queue
+import runpy
 import sys
+import tempfile
+import types
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "bench"))
 import sprt  # noqa: E402
+# bench/match has no .py name: its definitions, run as a module of its own.
+bench_match = types.SimpleNamespace(**runpy.run_path(
+    os.path.join(HERE, "..", "bench", "match"), run_name="bench_match"))
+match = bench_match.match
 
 failures = []
 
@@ -16,6 +29,98 @@ failures = []
 def near(got, want, tol, what):
     if not abs(got - want) <= tol:
         failures.append("%s: %r, expected %r (within %g)" % (what, got, want, tol))
+
+
+CLEAN = {"exit_code": 0, "quit_seen": True}
+CRASH = {"signal": 11, "signal_name": "SIGSEGV"}
+EXITED = {"exit_code": 0}   # ended by itself, not asked to quit
+
+# A pair of games (the engine under test has White in the first): each
+# game's PGN result and closing comment (None: not in the PGN), the exit
+# records of the engine and the peer (None: no record, it was still running
+# after the GUI had ended), and what else the run showed -> the pair's
+# points in the test, None when it is left out.
+PAIRS = [
+    ("clean pair", [("1-0", "White mates"), ("1/2-1/2", "Draw by repetition")],
+     CLEAN, CLEAN, {}, 1.5),
+    ("engine's crash scored by xboard as a time loss, the second game not played",
+     [("0-1", "White loses on time"), None], CRASH, CLEAN, {}, 0.0),
+    ("engine's crash before any game reached the PGN", [None, None],
+     {"exit_code": 1}, CLEAN, {}, 0.0),
+    ("engine's disconnect in the second game", [("1-0", "White mates"), None],
+     EXITED, CLEAN, {}, 1.0),
+    ("peer's crash", [("1-0", "Black loses on time"), None], CLEAN, CRASH, {}, 2.0),
+    ("engine's illegal move", [("1/2-1/2", "Draw by repetition"),
+                               ("1-0", "Illegal move: a1c4 (by Black)")],
+     CLEAN, CLEAN, {}, 0.5),
+    ("engine's time loss", [("1-0", "White mates"), ("1-0", "Black loses on time")],
+     CLEAN, CLEAN, {}, 1.0),
+    ("engine's false claim", [("0-1", "False draw claim by White"),
+                              ("0-1", "Black mates")], CLEAN, CLEAN, {}, 1.0),
+    ("a draw on time without mating material", [("1/2-1/2", "White wins on time"),
+                                                ("0-1", "Black mates")],
+     CLEAN, CLEAN, {}, 1.5),
+    ("engine hung: still running after the GUI had ended", [("1-0", "White mates"), None],
+     None, CLEAN, {"timed_out": True}, 1.0),
+    ("peer hung", [None, None], CLEAN, None, {}, 2.0),
+    ("engine still thinking, far past its clock, at the run's time bound",
+     [("1-0", "White mates"), None], CLEAN, CLEAN,
+     {"timed_out": True, "asked": 1000, "clock": 3000, "last": 40000}, 1.0),
+    ("the run's time bound with the engine on move inside its clock",
+     [("1-0", "White mates"), None], CLEAN, CLEAN,
+     {"timed_out": True, "asked": 38000, "clock": 3000, "last": 40000}, None),
+    ("unfinished, nobody to blame", [("1-0", "White mates"), ("*", "")],
+     CLEAN, CLEAN, {}, None),
+    ("harness fault: the peer not set up as asked",
+     [("1-0", "White mates"), ("0-1", "Black mates")], CLEAN, CLEAN,
+     {"harness": True}, None),
+]
+
+
+def pair_result(games, first, second, run):
+    res = match.Run_Result(tempfile.gettempdir(), 2)
+    res.timed_out = run.get("timed_out", False)
+    for which, st in (("first", first), ("second", second)):
+        if st is None:
+            res.hung.append(which)
+        else:
+            res.status[which] = [st]
+    res.asked["first"] = run.get("asked")
+    res.clock["first"] = run.get("clock")
+    res.last_stamp = run.get("last")
+    if run.get("harness"):
+        res.harness.append("second engine did not receive its options")
+    for n, game in enumerate(games, 1):
+        g = match.Game(n)
+        if game:
+            g.result, g.reason = game
+        res.games.append(g)
+    res.judge()
+    return res
+
+
+def check_pairs():
+    """Each pair through the monitor that feeds bench/match's test: a game
+    an engine failed is its loss; a harness fault or a game nobody is to
+    blame for leaves the pair out."""
+    stderr, sys.stderr = sys.stderr, io.StringIO()
+    stdout, sys.stdout = sys.stdout, io.StringIO()
+    try:
+        for what, games, first, second, run, want in PAIRS:
+            res = pair_result(games, first, second, run)
+            test = sprt.Test(0, 10)
+            monitor = bench_match.Monitor(queue.Queue(), 2, test)
+            monitor.pair_done("pair", res, 2, not res.harness)
+            got = None if not sum(test.counts) else test.counts.index(1) / 2
+            if got != want or monitor.left_out != (want is None):
+                failures.append("%s: the test counted %r (left out %d), expected %r"
+                                % (what, got, monitor.left_out, want))
+            # A fault that cost the engine a game is in its fault list.
+            charged = [g for g in res.games if g.loser == "first"]
+            if charged and not res.faults("first"):
+                failures.append("%s: no fault listed for the engine" % what)
+    finally:
+        sys.stderr, sys.stdout = stderr, stdout
 
 
 def main():
@@ -57,6 +162,8 @@ def main():
             failures.append("no error for Test%r" % (bad,))
         except ValueError:
             pass
+
+    check_pairs()
 
     for f in failures:
         print("FAIL: " + f)

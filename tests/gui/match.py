@@ -483,6 +483,7 @@ class Run_Result:
         self.min_clock = {"first": None, "second": None}
         self.names = {"first": None, "second": None}
         self.ends = []   # (result, reason) of each game, from the log
+        self.last_stamp = None   # the debug log's last time stamp (ms)
         # Replies: (ms from the GUI's move or go to the engine's move, ms on
         # the engine's clock, log stamp); pong delays in ms.
         self.replies = {"first": [], "second": []}
@@ -565,6 +566,7 @@ class Run_Result:
                     continue
                 stamp, way, which, text = m.groups()
                 stamp = int(stamp)
+                self.last_stamp = stamp
                 if way == ">":
                     self.gui_line(which, stamp, text)
                     continue
@@ -715,13 +717,36 @@ class Run_Result:
                         break
                 else:
                     self.gui_notes.append("%s engine: %s" % (w, ends[w]))
+        # A game left unfinished by an engine that hung is its loss.
+        stuck = self.stuck_engine()
+        if stuck:
+            for g in self.games:
+                if g.kind == "unfinished" and g.loser is None:
+                    g.loser, g.reason = stuck
+
+    def stuck_engine(self):
+        """(engine, why) for the engine that kept the games from finishing:
+        the only one still running after the GUI had ended, or else the one
+        still thinking, well past what its clock held, when the run was
+        stopped at its time bound; None when neither is so."""
+        if len(self.hung) == 1:
+            return self.hung[0], "hang: still running after the GUI had ended"
+        if not self.timed_out or self.last_stamp is None:
+            return None
+        for which in ("first", "second"):
+            asked = self.asked[which]
+            if asked is not None and \
+                    self.last_stamp - asked > (self.clock[which] or 0) + 5000:
+                return which, "hang: no move %d ms after it was asked for" % (
+                    self.last_stamp - asked)
+        return None
 
     # -- figures
     def faults(self, which="first"):
         """Problems charged to one engine: a list of texts."""
         out = []
         for g in self.games:
-            if g.kind not in ("normal", "unfinished") and g.loser == which:
+            if g.kind != "normal" and g.loser == which:
                 out.append("game %d: %s (%s)" % (g.number, g.kind, g.reason))
         end = self.engine_end(which)
         if end and not any(g.loser == which and g.kind == end.split(":")[0]
@@ -743,6 +768,15 @@ class Run_Result:
             if g.loser == which and g.kind in c:
                 c[g.kind] += 1
         return c
+
+    def points(self):
+        """The first engine's points in each game, as the SPRT counts them:
+        a game lost by a fault (an illegal move, a time loss, a false claim,
+        a crash, a disconnect, a hang that left it unfinished) is the
+        failing engine's loss, whatever the PGN says; otherwise the result;
+        None for a game left without one that no engine is to blame for."""
+        return [g.subject_score() if g.kind == "normal" or g.loser is None
+                else 1.0 if g.loser == "second" else 0.0 for g in self.games]
 
     def score(self):
         w = d = l = 0

@@ -53,14 +53,18 @@ def run_one(root, fault, subject, opponent):
         got_kind = "unfinished"
     got_complaint = bool(res.complaints["first"])
     ok = got_kind == kind and got_complaint == complaint
+    # A game the engine failed is its loss in bench/match's SPRT.
+    if kind is not None and res.points()[0] != 0.0:
+        ok = False
     # A clean run must also pass the harness as a whole.
     if fault == "none":
         ok = ok and not res.faults("first") and not res.unfinished()
     if fault == "hang":
         ok = ok and res.hung == ["first"] and any(
             f.startswith("hang") for f in res.faults("first"))
-    detail = "game: %s %s {%s}; complaints: %d" % (
-        g.result, g.kind, g.reason, len(res.complaints["first"]))
+    detail = "game: %s %s {%s}; complaints: %d; SPRT points %s" % (
+        g.result, g.kind, g.reason, len(res.complaints["first"]),
+        res.points()[0])
     return fault, ok, detail, work
 
 
