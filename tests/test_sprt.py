@@ -123,6 +123,43 @@ def check_pairs():
         sys.stderr, sys.stdout = stderr, stdout
 
 
+# Command lines of bench/match -> (sprt, engine_options, out), or None when
+# argparse must refuse the line.
+COMMAND_LINES = [
+    (["e", "--sprt", "-5,0"], ("-5,0", None, None)),
+    (["e", "--sprt=-5,0"], ("-5,0", None, None)),
+    (["e", "--sprt", "-5,0", "--games", "4"], ("-5,0", None, None)),
+    (["e", "--spr", "-5,0"], ("-5,0", None, None)),   # an abbreviation
+    (["e", "--engine-options", "-x=1", "--sprt", "-10,-5"], ("-10,-5", "-x=1", None)),
+    (["e", "--sprt", "0,5", "--out", "-dir"], ("0,5", None, "-dir")),
+    (["e", "--sprt=-5,0", "--out=-d"], ("-5,0", None, "-d")),
+    # An option after an option is not taken for its value.
+    (["e", "--out", "--keep-all"], None),
+    (["e", "--out", "--keep"], None),
+    (["e", "--sprt"], None),
+    # After "--" every word is a positional argument.
+    (["--", "-e"], (None, None, None)),
+]
+
+
+def check_command_lines():
+    ap = bench_match.parser()
+    ap.exit_on_error = False
+    stderr, sys.stderr = sys.stderr, io.StringIO()
+    try:
+        for argv, want in COMMAND_LINES:
+            try:
+                a = match.parse_args(ap, argv)
+                got = (a.sprt, a.engine_options, a.out)
+            except (SystemExit, Exception):
+                got = None
+            if got != want:
+                failures.append("bench/match %s: %r, expected %r" % (
+                    " ".join(argv), got, want))
+    finally:
+        sys.stderr = stderr
+
+
 def main():
     lower, upper = sprt.bounds(0.05, 0.05)
     near(lower, -2.944439, 1e-6, "lower bound at 0.05, 0.05")
@@ -164,6 +201,7 @@ def main():
             pass
 
     check_pairs()
+    check_command_lines()
 
     for f in failures:
         print("FAIL: " + f)

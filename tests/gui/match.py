@@ -833,6 +833,45 @@ def fmt_elo(e, m):
                              "inf" if not math.isfinite(m) else "%.0f" % m)
 
 
+# ---------------------------------------------------------------- command line
+
+def parse_args(parser, argv=None):
+    """parser.parse_args, where an option's value may start with "-"
+    ("--sprt -5,0" as well as "--sprt=-5,0"; argparse alone takes such a
+    word for an option and refuses the line): a word after an option that
+    takes a value is joined to it, unless the word is itself one of the
+    parser's options (or an abbreviation of one) or comes after "--"."""
+    argv = list(sys.argv[1:] if argv is None else argv)
+    options = [o for a in parser._actions for o in a.option_strings]
+    valued = {o for a in parser._actions if a.nargs is None
+              for o in a.option_strings}
+
+    def names(word):
+        """The options a word may name: itself, or those it abbreviates."""
+        name = word.split("=", 1)[0]
+        if name in options:
+            return [name]
+        return [o for o in options if name.startswith("--") and o.startswith(name)]
+
+    out, i = [], 0
+    while i < len(argv):
+        word = argv[i]
+        if word == "--":
+            out += argv[i:]
+            break
+        taken = names(word)
+        if "=" not in word and len(taken) == 1 and taken[0] in valued and \
+                i + 1 < len(argv) and \
+                argv[i + 1].startswith("-") and argv[i + 1] != "--" and \
+                not names(argv[i + 1]):
+            out.append(word + "=" + argv[i + 1])
+            i += 2
+            continue
+        out.append(word)
+        i += 1
+    return parser.parse_args(out)
+
+
 # ---------------------------------------------------------------- report
 
 def summary(result, first_label, second_label, tc, verbose=True):
@@ -919,7 +958,7 @@ def main():
                     help="search threads of the peer (cores N)")
     ap.add_argument("--variant", metavar="NAME",
                     help="xboard's variant, e.g. fischerandom (the peer must play it)")
-    a = ap.parse_args()
+    a = parse_args(ap)
     try:
         tc = Time_Control(a.tc)
     except ValueError as exc:
