@@ -3,8 +3,8 @@ by other means: the bounds, a two-outcome case whose nearest distributions
 have a closed form, the normal approximation of the ratio on a spread of
 results, and the verdicts of a test fed pair by pair.  Then what a pair
 counts for in the test when a game went wrong (judged from made-up game
-records, no game is played), and the command line's values that start
-with a minus sign."""
+records, no game is played), the command line's values that start with a
+minus sign, and the opening set."""
 import io
 import math
 import os
@@ -160,6 +160,39 @@ def check_command_lines():
         sys.stderr = stderr
 
 
+def check_openings():
+    """bench/openings.fen, the test's default openings: thousands of
+    distinct, well-formed positions; and the builder's quiet-position
+    tests on positions whose answer is known."""
+    path = os.path.join(HERE, "..", "bench", "openings.fen")
+    with open(path, encoding="utf-8") as f:
+        lines = [l.strip() for l in f if l.strip()]
+    if len(lines) < 2000:
+        failures.append("openings: only %d positions" % len(lines))
+    keys = set()
+    for line in lines:
+        fields = line.split()
+        ranks = fields[0].split("/") if fields else []
+        squares = [sum(int(c) if c.isdigit() else 1 for c in r) for r in ranks]
+        if len(fields) != 6 or squares != [8] * 8 or fields[1] not in "wb" or \
+                fields[0].count("K") != 1 or fields[0].count("k") != 1:
+            failures.append("openings: not a FEN: %r" % line)
+        keys.add(" ".join(fields[:4]))
+    if len(keys) != len(lines):
+        failures.append("openings: %d repeated positions" % (len(lines) - len(keys)))
+    build = types.SimpleNamespace(**runpy.run_path(
+        os.path.join(HERE, "..", "bench", "openings"), run_name="openings"))
+    after_exd5 = "rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2"
+    en_passant = "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3"
+    for fen, move, capture, level in ((after_exd5, "d8d5", True, False),
+                                      (after_exd5, "g8f6", False, False),
+                                      (en_passant, "e5f6", True, True),
+                                      (en_passant, "e5e6", False, True)):
+        if (build.is_capture(fen, move), build.material_level(fen)) != (capture, level):
+            failures.append("openings: %s %s: capture %s, level %s expected" % (
+                fen, move, capture, level))
+
+
 def main():
     lower, upper = sprt.bounds(0.05, 0.05)
     near(lower, -2.944439, 1e-6, "lower bound at 0.05, 0.05")
@@ -202,6 +235,7 @@ def main():
 
     check_pairs()
     check_command_lines()
+    check_openings()
 
     for f in failures:
         print("FAIL: " + f)
