@@ -26,9 +26,12 @@ writes are checked as well: complaints about the GUI's commands ("Error",
 "Illegal move", "Unrecognized command"), program failures and text whose
 first word the GUI acts on but which is not well formed.
 
-A UCI peer must have received the options asked for (for stockfish,
-UCI_LimitStrength and UCI_Elo: the engine wrapper records every "setoption"
-line polyglot sends it); a run where it did not is a harness fault.
+A UCI peer must have had the options asked for (for stockfish,
+UCI_LimitStrength and UCI_Elo; for glaurung, toga2 and ethereal one thread
+and no book of their own; ethereal must never get SyzygyPath): the engine
+wrapper records every "setoption" line polyglot sends it and the options
+the engine announces with their defaults (polyglot sends no setoption for
+a default); a run where one is missing or wrong is a harness fault.
 
 Exit status: 0 when the engine under test had no fault, every game
 finished and the harness had no fault; 1 otherwise; 2 when the match could
@@ -88,6 +91,22 @@ PEERS = {
                              "Move Overhead=100,Threads=1",
                   "expect": {"UCI_LimitStrength": "true",
                              "UCI_Elo": "{elo}"}},
+    # Glaurung 2.2 starts with 7 threads and its own book.
+    "glaurung": {"cmd": ["glaurung"], "uci": True,
+                 "options": "Threads=1,OwnBook=0",
+                 "expect": {"Threads": "1", "OwnBook": "false"}},
+    # Toga II 3.0 plays from its own book by default.
+    "toga2": {"cmd": ["toga2"], "uci": True,
+              "options": "Number of Threads=1,OwnBook=0",
+              "expect": {"Number of Threads": "1", "OwnBook": "false"}},
+    # Debian's Ethereal 12 dies (an undefined symbol) on "setoption name
+    # SyzygyPath", which polyglot sends when xboard hands it an egtpath
+    # (the system's xboard.conf names table folders): xboard is given no
+    # table formats, and the option must never have reached the engine.
+    # No book of its own.
+    "ethereal": {"cmd": ["ethereal-chess"], "uci": True, "no_tables": True,
+                 "options": "Threads=1",
+                 "expect": {"Threads": "1", "SyzygyPath": None}},
 }
 
 
@@ -210,12 +229,14 @@ def resolve_program(cmd, env_path):
     return shutil.which(prog, path=env_path)
 
 
-def engine_script(path, status_file, argv):
+def engine_script(path, status_file, argv, relay=False):
     """A launcher without blanks in its own path: xboard splits its engine
-    command at blanks."""
+    command at blanks.  relay: the wrapper records the UCI options the
+    engine announces (their defaults)."""
     with open(path, "w", encoding="utf-8") as f:
-        f.write("#!/bin/sh\nexec %s %s %s %s\n" % (
+        f.write("#!/bin/sh\nexec %s %s %s%s %s\n" % (
             shlex.quote(sys.executable), shlex.quote(WRAP),
+            "--relay " if relay else "",
             shlex.quote(status_file), " ".join(shlex.quote(a) for a in argv)))
     os.chmod(path, 0o755)
 
@@ -237,17 +258,29 @@ def engine_command(name, elo):
 
 
 def expected_options(name, elo):
-    """{UCI option name: value} the engine must receive, for a peer name."""
-    return {k: v.format(elo=elo)
+    """{UCI option name: value} the engine must receive, for a peer name;
+    None for an option it must never receive."""
+    return {k: v if v is None else v.format(elo=elo)
             for k, v in PEERS.get(name, {}).get("expect", {}).items()}
 
 
 SETOPTION = re.compile(r"setoption\s+name\s+(.*?)(?:\s+value\s+(.*?))?\s*\Z")
 
 
-def received_options(lines):
-    """{name: value} of the last "setoption" line for each option."""
+OPTION = re.compile(r"option\s+name\s+(.*?)\s+type\s+\S+"
+                    r"(?:\s+default\s+(.*?))?(?:\s+(?:min|max|var)\s.*)?\s*\Z")
+
+
+def received_options(lines, announced=()):
+    """{name: value} of the options in force: the value of the last
+    "setoption" line for each option, or else the default the engine gave
+    in its "option name" line (polyglot sends no setoption for a value the
+    engine has by default)."""
     got = {}
+    for line in announced:
+        m = OPTION.match(line)
+        if m and m.group(2) is not None:
+            got[m.group(1)] = m.group(2)
     for line in lines:
         m = SETOPTION.match(line)
         if m:
@@ -296,7 +329,7 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
         os.makedirs(edir, exist_ok=True)
         status = os.path.join(work, which + ".status")
         script = os.path.join(work, which + ".sh")
-        engine_script(script, status, argv)
+        engine_script(script, status, argv, relay=bool(result.expect[which]))
         engines.append((which, script, edir, uci, options))
     for name in (first, second):
         if PEERS.get(name, {}).get("whole_minutes") and not tc.per_move and \
@@ -338,6 +371,8 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
         args += ["-adjudicateDrawMoves", str(max_moves)]
     if variant:
         args += ["-variant", variant]
+    if any(PEERS.get(name, {}).get("no_tables") for name in (first, second)):
+        args += ["-egtFormats", ""]
     if openings:
         args += ["-loadPositionFile", os.path.abspath(openings),
                  "-loadPositionIndex", str(opening)]
@@ -517,23 +552,34 @@ class Run_Result:
                             pass
 
     def check_options(self):
-        """Every start of an engine must have received the options asked
-        for; otherwise the run is a fault of the harness."""
+        """Every start of an engine must have had the options asked for in
+        force (sent to it, or its own default) and must not have been sent
+        those it must never get; otherwise the run is a fault of the
+        harness."""
         for which in ("first", "second"):
             want = self.expect[which]
             if not want:
                 continue
             starts = self.status[which] or [{}]
             for st in starts:
-                got = received_options(st.get("setoptions") or [])
+                sent = received_options(st.get("setoptions") or [])
+                in_force = received_options(st.get("setoptions") or [],
+                                            st.get("uci_options") or [])
                 for name, value in want.items():
-                    if got.get(name) != value:
+                    if value is None:
+                        if name in sent:
+                            self.harness.append(
+                                "%s engine received \"setoption name %s\" "
+                                "(value %s), which it must not" % (
+                                    which, name, sent[name]))
+                    elif in_force.get(name) != value:
                         self.harness.append(
                             "%s engine did not receive \"setoption name %s "
                             "value %s\" (%s)" % (
                                 which, name, value,
-                                "last value %s" % got[name] if name in got
-                                else "never set"))
+                                "last value %s" % sent[name] if name in sent
+                                else "its default %s" % in_force[name]
+                                if name in in_force else "never set"))
 
     def read_debug(self):
         path = os.path.join(self.work, "debug.log")
