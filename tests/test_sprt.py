@@ -4,7 +4,7 @@ have a closed form, the normal approximation of the ratio on a spread of
 results, and the verdicts of a test fed pair by pair.  Then what a pair
 counts for in the test when a game went wrong (judged from made-up game
 records, no game is played), the command line's values that start with a
-minus sign, and the opening set."""
+minus sign, the opening set, and the options of both sides."""
 import io
 import math
 import os
@@ -160,6 +160,64 @@ def check_command_lines():
         sys.stderr = stderr
 
 
+def check_player_options():
+    """--engine-options and --peer-options as bench/match hands them to the
+    harness: each side's command, protocol, options, and what must be
+    shown to have arrived."""
+    saved = dict(match.PEERS)
+    sf = saved["stockfish"]
+    # (engine, peers, engine options, peer options, uci) -> {name played
+    # under: (command, uci, options, options xboard must send, UCI options
+    # the engine must have had)}
+    cases = [
+        (("/b/new", ["stockfish"], None, "MultiPV=2", False),
+         {"/b/new": None,
+          "stockfish": (["stockfish"], True, sf["options"] + ",MultiPV=2", "MultiPV=2",
+                        dict(sf["expect"], MultiPV="2"))}),
+        (("/b/new", ["env A=1 /b/base"], "Elo=1500", "Elo=1500,MultiPV=3", False),
+         {"engine: /b/new": (["/b/new"], False, "Elo=1500", "Elo=1500", None),
+          "env A=1 /b/base": (["env", "A=1", "/b/base"], False, "Elo=1500,MultiPV=3",
+                              "Elo=1500,MultiPV=3", None)}),
+        (("/b/new", ["uci:/b/base --x y"], "UCI_Elo=1500", "UCI_Elo=1400", True),
+         {"engine: /b/new": (["/b/new"], True, "UCI_Elo=1500", "UCI_Elo=1500",
+                             {"UCI_Elo": "1500"}),
+          "uci:/b/base --x y": (["/b/base", "--x", "y"], True, "UCI_Elo=1400",
+                                "UCI_Elo=1400", {"UCI_Elo": "1400"})}),
+        # The same program on both sides: the engine's options stay its own.
+        (("/b/t", ["/b/t"], "MultiPV=2", None, False),
+         {"engine: /b/t": (["/b/t"], False, "MultiPV=2", "MultiPV=2", None),
+          "/b/t": None}),
+        (("/b/t", ["/b/t"], None, None, True), {"uci:/b/t": None}),
+    ]
+    try:
+        for args, want in cases:
+            match.PEERS.clear()
+            match.PEERS.update(saved)
+            engine = bench_match.register_options(*args)
+            if engine not in want:
+                failures.append("options %r: the engine plays as %r" % (args, engine))
+            for name, entry in want.items():
+                got = match.PEERS.get(name)
+                if entry is None:
+                    if got is not None:
+                        failures.append("options %r: %r has an entry %r" % (args, name, got))
+                    continue
+                got = got and (got["cmd"], got.get("uci", False), got.get("options"),
+                               got.get("sent"), got.get("expect"))
+                if got != entry:
+                    failures.append("options %r: %r is %r, expected %r" % (
+                        args, name, got, entry))
+        for bad in ("MultiPV", "=2", "MultiPV=2,,Elo"):
+            try:
+                bench_match.register_options("/b/t", ["/b/t"], None, bad, False)
+                failures.append("options %r accepted" % bad)
+            except ValueError:
+                pass
+    finally:
+        match.PEERS.clear()
+        match.PEERS.update(saved)
+
+
 def check_openings():
     """bench/openings.fen, the test's default openings: thousands of
     distinct, well-formed positions; and the builder's quiet-position
@@ -236,6 +294,7 @@ def main():
     check_pairs()
     check_command_lines()
     check_openings()
+    check_player_options()
 
     for f in failures:
         print("FAIL: " + f)

@@ -248,13 +248,46 @@ def engine_command(name, elo):
     """(argv, uci, options) for a peer name or a program path; a path after
     "uci:" names an engine that speaks UCI (xboard runs it through
     polyglot)."""
-    if name.startswith(UCI_PREFIX):
-        return shlex.split(name[len(UCI_PREFIX):]), True, ""
     if name in PEERS:
         p = PEERS[name]
         return (list(p["cmd"]), p.get("uci", False),
                 p.get("options", "").format(elo=elo))
+    if name.startswith(UCI_PREFIX):
+        return shlex.split(name[len(UCI_PREFIX):]), True, ""
     return shlex.split(name), False, ""
+
+
+def parse_options(text):
+    """{name: value} of an option list "NAME=VALUE,NAME=VALUE" as xboard's
+    -firstOptions takes it; ValueError for an item without "=" or name."""
+    out = {}
+    for item in text.split(","):
+        if not item.strip():
+            continue
+        name, eq, value = item.partition("=")
+        if not eq or not name.strip():
+            raise ValueError("%r is not NAME=VALUE" % item)
+        out[name.strip()] = value.strip()
+    return out
+
+
+def with_options(name, options, uci=False):
+    """The PEERS entry of an engine (a peer name, or a command, "uci:"
+    before one that speaks UCI) with the options "NAME=VALUE,..." added to
+    its own (a name given twice: the added value, which xboard sends last).
+    Their arrival is proved: xboard must have sent each, and a UCI engine
+    must have had each in force."""
+    entry = dict(PEERS.get(name) or {})
+    if not entry:
+        if name.startswith(UCI_PREFIX):
+            name, uci = name[len(UCI_PREFIX):], True
+        entry = {"cmd": shlex.split(name), "uci": uci}
+    parse_options(options)   # refused early when malformed
+    entry["options"] = ",".join(o for o in (entry.get("options"), options) if o)
+    entry["sent"] = options
+    if entry.get("uci"):
+        entry["expect"] = dict(entry.get("expect") or {}, **parse_options(options))
+    return entry
 
 
 def expected_options(name, elo):
@@ -267,7 +300,7 @@ def expected_options(name, elo):
 SETOPTION = re.compile(r"setoption\s+name\s+(.*?)(?:\s+value\s+(.*?))?\s*\Z")
 
 
-OPTION = re.compile(r"option\s+name\s+(.*?)\s+type\s+\S+"
+OPTION = re.compile(r"option\s+name\s+(.*?)\s+type\s+(\S+)"
                     r"(?:\s+default\s+(.*?))?(?:\s+(?:min|max|var)\s.*)?\s*\Z")
 
 
@@ -279,8 +312,8 @@ def received_options(lines, announced=()):
     got = {}
     for line in announced:
         m = OPTION.match(line)
-        if m and m.group(2) is not None:
-            got[m.group(1)] = m.group(2)
+        if m and m.group(3) is not None:
+            got[m.group(1)] = m.group(3)
     for line in lines:
         m = SETOPTION.match(line)
         if m:
@@ -313,6 +346,8 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
     result = Run_Result(work, games)
     result.expect = {"first": expected_options(first, elo),
                      "second": expected_options(second, elo)}
+    result.to_send = {w: parse_options(PEERS.get(n, {}).get("sent", "").format(elo=elo))
+                      for w, n in (("first", first), ("second", second))}
 
     engines = []
     for which, name in (("first", first), ("second", second)):
@@ -511,9 +546,13 @@ class Run_Result:
         self.suspect = {"first": [], "second": []}
         self.chatter = {"first": {}, "second": {}}
         self.gui_notes = []
-        # UCI options each engine must have received, and the runs' faults
-        # of the harness itself (a peer not set up as asked).
+        # UCI options each engine must have received, the options xboard
+        # must have sent it ("option NAME=VALUE", seen in the log), those it
+        # did send, and the runs' faults of the harness itself (an engine
+        # not set up as asked).
         self.expect = {"first": {}, "second": {}}
+        self.to_send = {"first": {}, "second": {}}
+        self.options_sent = {"first": [], "second": []}
         self.harness = []
         self.min_clock = {"first": None, "second": None}
         self.names = {"first": None, "second": None}
@@ -537,6 +576,7 @@ class Run_Result:
         self.read_status()
         self.check_options()
         self.read_debug()
+        self.check_sent()
         self.read_pgn()
         self.judge()
 
@@ -565,7 +605,13 @@ class Run_Result:
                 sent = received_options(st.get("setoptions") or [])
                 in_force = received_options(st.get("setoptions") or [],
                                             st.get("uci_options") or [])
+                checks = {m.group(1) for m in map(OPTION.match,
+                                                  st.get("uci_options") or [])
+                          if m and m.group(2) == "check"}
                 for name, value in want.items():
+                    if name in checks:
+                        # polyglot hands 1 and 0 on as true and false.
+                        value = {"1": "true", "0": "false"}.get(value, value)
                     if value is None:
                         if name in sent:
                             self.harness.append(
@@ -580,6 +626,19 @@ class Run_Result:
                                 "last value %s" % sent[name] if name in sent
                                 else "its default %s" % in_force[name]
                                 if name in in_force else "never set"))
+
+    def check_sent(self):
+        """xboard must have sent each engine the options asked for (it
+        sends only those the engine offers, and says nothing of the
+        others)."""
+        for which in ("first", "second"):
+            for name, value in self.to_send[which].items():
+                if "%s=%s" % (name, value) not in self.options_sent[which]:
+                    self.harness.append(
+                        "%s engine was not sent \"option %s=%s\" (%s)" % (
+                            which, name, value,
+                            "xboard did not start it" if not self.lines[which]
+                            else "it offers no such option"))
 
     def read_debug(self):
         path = os.path.join(self.work, "debug.log")
@@ -631,7 +690,9 @@ class Run_Result:
     def gui_line(self, which, stamp, text):
         """A line the GUI sent: note the clock and when a move is due."""
         words = text.split()
-        if words[:1] == ["time"] and len(words) > 1 and \
+        if words[:1] == ["option"]:
+            self.options_sent[which].append(text[len("option"):].strip())
+        elif words[:1] == ["time"] and len(words) > 1 and \
                 re.fullmatch(r"-?\d+", words[1]):
             v = int(words[1])
             self.clock[which] = v * 10

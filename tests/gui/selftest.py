@@ -6,12 +6,13 @@
 A peer engine (hoichess by default, against fairymax) is made to misbehave
 at its sixth move through faulty_engine.py, one fault per xboard run, all
 runs side by side; each run must be judged as expected.  The check that a
-UCI peer really had its options is tried on made-up records and, where
-the peers and polyglot are installed, on real runs: UCI_LimitStrength
-given as 1 must reach stockfish, given as "true" (which polyglot drops) must
-be a harness fault; ethereal must get no SyzygyPath, and does when xboard
-keeps its table formats (a harness fault).  Takes about half a minute.  Exit status 0 when every
-fault was told apart.
+peer really had its options is tried on made-up records and, where the
+peers and polyglot are installed, on real runs: UCI_LimitStrength given as
+1 must reach stockfish, given as "true" (which polyglot drops) must be a
+harness fault; ethereal must get no SyzygyPath, and does when xboard keeps
+its table formats (a harness fault); an option added to a peer must be
+sent by xboard, and one the peer does not offer is a harness fault.  Takes
+about half a minute.  Exit status 0 when every fault was told apart.
 """
 
 import concurrent.futures
@@ -106,13 +107,11 @@ def check_options_offline():
     return True, "%d cases" % len(cases)
 
 
-def run_peer(root, label, base, change, want_fault, opponent):
-    """One game against a UCI peer set up as `base` with `change` made to
-    its entry; a harness fault must show exactly when want_fault."""
+def run_peer(root, label, base, entry, want_fault, opponent):
+    """One game against a peer set up as entry(base) (an entry of
+    match.PEERS); a harness fault must show exactly when want_fault."""
     name = "%s-%s" % (base, label.replace(" ", "-"))
-    peer = dict(match.PEERS[base])
-    change(peer)
-    match.PEERS[name] = peer
+    match.PEERS[name] = entry(base)
     work = os.path.join(root, name)
     res = match.run_xboard(work, opponent, name, 1, match.Time_Control("40/6"),
                            elo=1600, max_moves=10, timeout=120)
@@ -122,21 +121,34 @@ def run_peer(root, label, base, change, want_fault, opponent):
 
 
 def limit_given_as(text):
-    def change(peer):
+    def entry(base):
+        peer = dict(match.PEERS[base])
         peer["options"] = peer["options"].replace(
             "UCI_LimitStrength=1", "UCI_LimitStrength=" + text)
-    return change
+        return peer
+    return entry
 
 
-# Real runs through polyglot: (label, peer, change to its entry, harness
-# fault expected).  UCI_LimitStrength given as 1 reaches stockfish; given
-# as "true", polyglot drops it.  ethereal with xboard's table formats left
-# as they are gets "setoption name SyzygyPath" (and dies of it).
+def adding(options):
+    return lambda base: match.with_options(base, options)
+
+
+# Real runs against a peer: (label, peer, its entry, harness fault
+# expected).  UCI_LimitStrength given as 1 reaches stockfish; given as
+# "true", polyglot drops it.  ethereal with xboard's table formats left as
+# they are gets "setoption name SyzygyPath" (and dies of it).  An option
+# given to an engine must show in xboard's log as sent: one hoichess offers
+# is, one it does not offer is not; through polyglot it must also be in
+# force in stockfish.
 PEER_RUNS = [
     ("uci 1", "stockfish", limit_given_as("1"), False),
     ("uci true", "stockfish", limit_given_as("true"), True),
-    ("ethereal", "ethereal", lambda peer: None, False),
-    ("egt path", "ethereal", lambda peer: peer.pop("no_tables"), True),
+    ("ethereal", "ethereal", lambda base: dict(match.PEERS[base]), False),
+    ("egt path", "ethereal", lambda base: {
+        k: v for k, v in match.PEERS[base].items() if k != "no_tables"}, True),
+    ("xb option", "hoichess", adding("search_failsoft=0"), False),
+    ("no option", "hoichess", adding("no_such_option=1"), True),
+    ("uci option", "stockfish", adding("MultiPV=2"), False),
 ]
 
 
@@ -150,10 +162,10 @@ def main():
                 for f in EXPECTED]
         # UCI options through polyglot, where the peers are installed.
         env_path = match.GAMES_DIR + os.pathsep + os.environ.get("PATH", "")
-        for label, base, change, want_fault in PEER_RUNS:
+        for label, base, entry, want_fault in PEER_RUNS:
             if all(shutil.which(p, path=env_path)
                    for p in ("polyglot", match.PEERS[base]["cmd"][0])):
-                jobs.append(pool.submit(run_peer, root, label, base, change,
+                jobs.append(pool.submit(run_peer, root, label, base, entry,
                                         want_fault, opponent))
             else:
                 print("(%s or polyglot not installed: %s not checked)" % (
