@@ -71,6 +71,11 @@ PAIRS = [
      {"timed_out": True, "asked": 38000, "clock": 3000, "last": 40000}, None),
     ("unfinished, nobody to blame", [("1-0", "White mates"), ("*", "")],
      CLEAN, CLEAN, {}, None),
+    ("engine given options, crashed before it had them", [None, None], CRASH, CLEAN,
+     {"options": True}, 0.0),
+    ("engine given an option it does not offer",
+     [("1-0", "White mates"), ("0-1", "Black mates")], CLEAN, CLEAN,
+     {"options": True}, None),
     ("harness fault: the peer not set up as asked",
      [("1-0", "White mates"), ("0-1", "Black mates")], CLEAN, CLEAN,
      {"harness": True}, None),
@@ -90,6 +95,10 @@ def pair_result(games, first, second, run):
     res.last_stamp = run.get("last")
     if run.get("harness"):
         res.harness.append("second engine did not receive its options")
+    if run.get("options"):
+        res.expect["first"] = res.to_send["first"] = {"UCI_Elo": "1500"}
+        res.check_options()
+        res.check_sent()
     for n, game in enumerate(games, 1):
         g = match.Game(n)
         if game:

@@ -595,11 +595,14 @@ class Run_Result:
         """Every start of an engine must have had the options asked for in
         force (sent to it, or its own default) and must not have been sent
         those it must never get; otherwise the run is a fault of the
-        harness."""
+        harness.  An engine that crashed or left may have done so before
+        it was given its options: that is its own fault, not the harness's
+        (unless it was sent one it must never get)."""
         for which in ("first", "second"):
             want = self.expect[which]
             if not want:
                 continue
+            failed = self.engine_end(which) is not None
             starts = self.status[which] or [{}]
             for st in starts:
                 sent = received_options(st.get("setoptions") or [])
@@ -618,7 +621,7 @@ class Run_Result:
                                 "%s engine received \"setoption name %s\" "
                                 "(value %s), which it must not" % (
                                     which, name, sent[name]))
-                    elif in_force.get(name) != value:
+                    elif not failed and in_force.get(name) != value:
                         self.harness.append(
                             "%s engine did not receive \"setoption name %s "
                             "value %s\" (%s)" % (
@@ -630,15 +633,16 @@ class Run_Result:
     def check_sent(self):
         """xboard must have sent each engine the options asked for (it
         sends only those the engine offers, and says nothing of the
-        others)."""
+        others); an engine that crashed or left may not have got that far."""
         for which in ("first", "second"):
+            if self.engine_end(which):
+                continue
             for name, value in self.to_send[which].items():
                 if "%s=%s" % (name, value) not in self.options_sent[which]:
                     self.harness.append(
                         "%s engine was not sent \"option %s=%s\" (%s)" % (
-                            which, name, value,
-                            "xboard did not start it" if not self.lines[which]
-                            else "it offers no such option"))
+                            which, name, value, "it said nothing"
+                            if not self.lines[which] else "it offers no such option"))
 
     def read_debug(self):
         path = os.path.join(self.work, "debug.log")

@@ -78,28 +78,34 @@ def check_options_offline():
                  "option name SyzygyPath type string default <empty>",
                  "option name UCI_LimitStrength type check default false",
                  "option name UCI_Elo type spin default 1350 min 1350 max 2850"]
+    clean = {"exit_code": 0, "quit_seen": True}
+    crashed = {"signal": 11, "signal_name": "SIGSEGV"}
     cases = [
         # options wanted, setoption lines the engine received, the "option"
-        # lines it wrote -> harness faults expected
+        # lines it wrote, how it ended -> harness faults expected
         (limit, ["setoption name UCI_LimitStrength value true",
-                 "setoption name UCI_Elo value 1600"], [], 0),
-        (limit, ["setoption name UCI_Elo value 1600"], [], 1),
+                 "setoption name UCI_Elo value 1600"], [], clean, 0),
+        (limit, ["setoption name UCI_Elo value 1600"], [], clean, 1),
         (limit, ["setoption name UCI_LimitStrength value true",
                  "setoption name UCI_Elo value 2850",
-                 "setoption name UCI_LimitStrength value false"], [], 2),
-        (limit, [], [], 2),
+                 "setoption name UCI_LimitStrength value false"], [], clean, 2),
+        (limit, [], [], clean, 2),
         # A default is in force until a setoption changes it.
-        (limit, ["setoption name UCI_Elo value 1600"], announced, 1),
-        (one_thread, [], announced, 0),
-        (one_thread, ["setoption name Threads value 7"], announced, 1),
-        (one_thread, [], ["option name Threads type spin default 7 min 1 max 8"], 1),
+        (limit, ["setoption name UCI_Elo value 1600"], announced, clean, 1),
+        (one_thread, [], announced, clean, 0),
+        (one_thread, ["setoption name Threads value 7"], announced, clean, 1),
+        (one_thread, [], ["option name Threads type spin default 7 min 1 max 8"], clean, 1),
         # An option that must never be sent, even with its default.
-        (one_thread, ["setoption name SyzygyPath value <empty>"], announced, 1),
+        (one_thread, ["setoption name SyzygyPath value <empty>"], announced, clean, 1),
+        # A crash before the options came is the engine's fault; one after
+        # an option it must never get is the harness's.
+        (limit, [], [], crashed, 0),
+        (one_thread, ["setoption name SyzygyPath value /t"], announced, crashed, 1),
     ]
-    for want, lines, options, faults in cases:
+    for want, lines, options, end, faults in cases:
         res = match.Run_Result(tempfile.gettempdir(), 0)
         res.expect["second"] = want
-        res.status["second"] = [{"setoptions": lines, "uci_options": options}]
+        res.status["second"] = [dict(end, setoptions=lines, uci_options=options)]
         res.check_options()
         if len(res.harness) != faults:
             return False, "%r %r: %d harness faults, not %d" % (
