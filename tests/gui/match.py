@@ -26,9 +26,12 @@ writes are checked as well: complaints about the GUI's commands ("Error",
 "Illegal move", "Unrecognized command"), program failures and text whose
 first word the GUI acts on but which is not well formed.
 
-A UCI peer must have received the options asked for (for stockfish,
-UCI_LimitStrength and UCI_Elo: the engine wrapper records every "setoption"
-line polyglot sends it); a run where it did not is a harness fault.
+A UCI peer must have had the options asked for (for stockfish,
+UCI_LimitStrength and UCI_Elo; for glaurung, toga2 and ethereal one thread
+and no book of their own; ethereal must never get SyzygyPath): the engine
+wrapper records every "setoption" line polyglot sends it and the options
+the engine announces with their defaults (polyglot sends no setoption for
+a default); a run where one is missing or wrong is a harness fault.
 
 Exit status: 0 when the engine under test had no fault, every game
 finished and the harness had no fault; 1 otherwise; 2 when the match could
@@ -88,6 +91,22 @@ PEERS = {
                              "Move Overhead=100,Threads=1",
                   "expect": {"UCI_LimitStrength": "true",
                              "UCI_Elo": "{elo}"}},
+    # Glaurung 2.2 starts with 7 threads and its own book.
+    "glaurung": {"cmd": ["glaurung"], "uci": True,
+                 "options": "Threads=1,OwnBook=0",
+                 "expect": {"Threads": "1", "OwnBook": "false"}},
+    # Toga II 3.0 plays from its own book by default.
+    "toga2": {"cmd": ["toga2"], "uci": True,
+              "options": "Number of Threads=1,OwnBook=0",
+              "expect": {"Number of Threads": "1", "OwnBook": "false"}},
+    # Debian's Ethereal 12 dies (an undefined symbol) on "setoption name
+    # SyzygyPath", which polyglot sends when xboard hands it an egtpath
+    # (the system's xboard.conf names table folders): xboard is given no
+    # table formats, and the option must never have reached the engine.
+    # No book of its own.
+    "ethereal": {"cmd": ["ethereal-chess"], "uci": True, "no_tables": True,
+                 "options": "Threads=1",
+                 "expect": {"Threads": "1", "SyzygyPath": None}},
 }
 
 
@@ -210,12 +229,14 @@ def resolve_program(cmd, env_path):
     return shutil.which(prog, path=env_path)
 
 
-def engine_script(path, status_file, argv):
+def engine_script(path, status_file, argv, relay=False):
     """A launcher without blanks in its own path: xboard splits its engine
-    command at blanks."""
+    command at blanks.  relay: the wrapper records the UCI options the
+    engine announces (their defaults)."""
     with open(path, "w", encoding="utf-8") as f:
-        f.write("#!/bin/sh\nexec %s %s %s %s\n" % (
+        f.write("#!/bin/sh\nexec %s %s %s%s %s\n" % (
             shlex.quote(sys.executable), shlex.quote(WRAP),
+            "--relay " if relay else "",
             shlex.quote(status_file), " ".join(shlex.quote(a) for a in argv)))
     os.chmod(path, 0o755)
 
@@ -227,27 +248,72 @@ def engine_command(name, elo):
     """(argv, uci, options) for a peer name or a program path; a path after
     "uci:" names an engine that speaks UCI (xboard runs it through
     polyglot)."""
-    if name.startswith(UCI_PREFIX):
-        return shlex.split(name[len(UCI_PREFIX):]), True, ""
     if name in PEERS:
         p = PEERS[name]
         return (list(p["cmd"]), p.get("uci", False),
                 p.get("options", "").format(elo=elo))
+    if name.startswith(UCI_PREFIX):
+        return shlex.split(name[len(UCI_PREFIX):]), True, ""
     return shlex.split(name), False, ""
 
 
+def parse_options(text):
+    """{name: value} of an option list "NAME=VALUE,NAME=VALUE" as xboard's
+    -firstOptions takes it; ValueError for an item without "=" or name."""
+    out = {}
+    for item in text.split(","):
+        if not item.strip():
+            continue
+        name, eq, value = item.partition("=")
+        if not eq or not name.strip():
+            raise ValueError("%r is not NAME=VALUE" % item)
+        out[name.strip()] = value.strip()
+    return out
+
+
+def with_options(name, options, uci=False):
+    """The PEERS entry of an engine (a peer name, or a command, "uci:"
+    before one that speaks UCI) with the options "NAME=VALUE,..." added to
+    its own (a name given twice: the added value, which xboard sends last).
+    Their arrival is proved: xboard must have sent each, and a UCI engine
+    must have had each in force."""
+    entry = dict(PEERS.get(name) or {})
+    if not entry:
+        if name.startswith(UCI_PREFIX):
+            name, uci = name[len(UCI_PREFIX):], True
+        entry = {"cmd": shlex.split(name), "uci": uci}
+    parse_options(options)   # refused early when malformed
+    entry["options"] = ",".join(o for o in (entry.get("options"), options) if o)
+    entry["sent"] = options
+    if entry.get("uci"):
+        entry["expect"] = dict(entry.get("expect") or {}, **parse_options(options))
+    return entry
+
+
 def expected_options(name, elo):
-    """{UCI option name: value} the engine must receive, for a peer name."""
-    return {k: v.format(elo=elo)
+    """{UCI option name: value} the engine must receive, for a peer name;
+    None for an option it must never receive."""
+    return {k: v if v is None else v.format(elo=elo)
             for k, v in PEERS.get(name, {}).get("expect", {}).items()}
 
 
 SETOPTION = re.compile(r"setoption\s+name\s+(.*?)(?:\s+value\s+(.*?))?\s*\Z")
 
 
-def received_options(lines):
-    """{name: value} of the last "setoption" line for each option."""
+OPTION = re.compile(r"option\s+name\s+(.*?)\s+type\s+(\S+)"
+                    r"(?:\s+default\s+(.*?))?(?:\s+(?:min|max|var)\s.*)?\s*\Z")
+
+
+def received_options(lines, announced=()):
+    """{name: value} of the options in force: the value of the last
+    "setoption" line for each option, or else the default the engine gave
+    in its "option name" line (polyglot sends no setoption for a value the
+    engine has by default)."""
     got = {}
+    for line in announced:
+        m = OPTION.match(line)
+        if m and m.group(3) is not None:
+            got[m.group(1)] = m.group(3)
     for line in lines:
         m = SETOPTION.match(line)
         if m:
@@ -280,6 +346,8 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
     result = Run_Result(work, games)
     result.expect = {"first": expected_options(first, elo),
                      "second": expected_options(second, elo)}
+    result.to_send = {w: parse_options(PEERS.get(n, {}).get("sent", "").format(elo=elo))
+                      for w, n in (("first", first), ("second", second))}
 
     engines = []
     for which, name in (("first", first), ("second", second)):
@@ -296,7 +364,7 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
         os.makedirs(edir, exist_ok=True)
         status = os.path.join(work, which + ".status")
         script = os.path.join(work, which + ".sh")
-        engine_script(script, status, argv)
+        engine_script(script, status, argv, relay=bool(result.expect[which]))
         engines.append((which, script, edir, uci, options))
     for name in (first, second):
         if PEERS.get(name, {}).get("whole_minutes") and not tc.per_move and \
@@ -338,6 +406,8 @@ def run_xboard(work, first, second, games, tc, ponder=False, elo=1800,
         args += ["-adjudicateDrawMoves", str(max_moves)]
     if variant:
         args += ["-variant", variant]
+    if any(PEERS.get(name, {}).get("no_tables") for name in (first, second)):
+        args += ["-egtFormats", ""]
     if openings:
         args += ["-loadPositionFile", os.path.abspath(openings),
                  "-loadPositionIndex", str(opening)]
@@ -476,13 +546,18 @@ class Run_Result:
         self.suspect = {"first": [], "second": []}
         self.chatter = {"first": {}, "second": {}}
         self.gui_notes = []
-        # UCI options each engine must have received, and the runs' faults
-        # of the harness itself (a peer not set up as asked).
+        # UCI options each engine must have received, the options xboard
+        # must have sent it ("option NAME=VALUE", seen in the log), those it
+        # did send, and the runs' faults of the harness itself (an engine
+        # not set up as asked).
         self.expect = {"first": {}, "second": {}}
+        self.to_send = {"first": {}, "second": {}}
+        self.options_sent = {"first": [], "second": []}
         self.harness = []
         self.min_clock = {"first": None, "second": None}
         self.names = {"first": None, "second": None}
         self.ends = []   # (result, reason) of each game, from the log
+        self.last_stamp = None   # the debug log's last time stamp (ms)
         # Replies: (ms from the GUI's move or go to the engine's move, ms on
         # the engine's clock, log stamp); pong delays in ms.
         self.replies = {"first": [], "second": []}
@@ -501,6 +576,7 @@ class Run_Result:
         self.read_status()
         self.check_options()
         self.read_debug()
+        self.check_sent()
         self.read_pgn()
         self.judge()
 
@@ -516,23 +592,57 @@ class Run_Result:
                             pass
 
     def check_options(self):
-        """Every start of an engine must have received the options asked
-        for; otherwise the run is a fault of the harness."""
+        """Every start of an engine must have had the options asked for in
+        force (sent to it, or its own default) and must not have been sent
+        those it must never get; otherwise the run is a fault of the
+        harness.  An engine that crashed or left may have done so before
+        it was given its options: that is its own fault, not the harness's
+        (unless it was sent one it must never get)."""
         for which in ("first", "second"):
             want = self.expect[which]
             if not want:
                 continue
+            failed = self.engine_end(which) is not None
             starts = self.status[which] or [{}]
             for st in starts:
-                got = received_options(st.get("setoptions") or [])
+                sent = received_options(st.get("setoptions") or [])
+                in_force = received_options(st.get("setoptions") or [],
+                                            st.get("uci_options") or [])
+                checks = {m.group(1) for m in map(OPTION.match,
+                                                  st.get("uci_options") or [])
+                          if m and m.group(2) == "check"}
                 for name, value in want.items():
-                    if got.get(name) != value:
+                    if name in checks:
+                        # polyglot hands 1 and 0 on as true and false.
+                        value = {"1": "true", "0": "false"}.get(value, value)
+                    if value is None:
+                        if name in sent:
+                            self.harness.append(
+                                "%s engine received \"setoption name %s\" "
+                                "(value %s), which it must not" % (
+                                    which, name, sent[name]))
+                    elif not failed and in_force.get(name) != value:
                         self.harness.append(
                             "%s engine did not receive \"setoption name %s "
                             "value %s\" (%s)" % (
                                 which, name, value,
-                                "last value %s" % got[name] if name in got
-                                else "never set"))
+                                "last value %s" % sent[name] if name in sent
+                                else "its default %s" % in_force[name]
+                                if name in in_force else "never set"))
+
+    def check_sent(self):
+        """xboard must have sent each engine the options asked for (it
+        sends only those the engine offers, and says nothing of the
+        others); an engine that crashed or left may not have got that far."""
+        for which in ("first", "second"):
+            if self.engine_end(which):
+                continue
+            for name, value in self.to_send[which].items():
+                if "%s=%s" % (name, value) not in self.options_sent[which]:
+                    self.harness.append(
+                        "%s engine was not sent \"option %s=%s\" (%s)" % (
+                            which, name, value, "it said nothing"
+                            if not self.lines[which] else "it offers no such option"))
 
     def read_debug(self):
         path = os.path.join(self.work, "debug.log")
@@ -565,6 +675,7 @@ class Run_Result:
                     continue
                 stamp, way, which, text = m.groups()
                 stamp = int(stamp)
+                self.last_stamp = stamp
                 if way == ">":
                     self.gui_line(which, stamp, text)
                     continue
@@ -583,7 +694,9 @@ class Run_Result:
     def gui_line(self, which, stamp, text):
         """A line the GUI sent: note the clock and when a move is due."""
         words = text.split()
-        if words[:1] == ["time"] and len(words) > 1 and \
+        if words[:1] == ["option"]:
+            self.options_sent[which].append(text[len("option"):].strip())
+        elif words[:1] == ["time"] and len(words) > 1 and \
                 re.fullmatch(r"-?\d+", words[1]):
             v = int(words[1])
             self.clock[which] = v * 10
@@ -715,13 +828,36 @@ class Run_Result:
                         break
                 else:
                     self.gui_notes.append("%s engine: %s" % (w, ends[w]))
+        # A game left unfinished by an engine that hung is its loss.
+        stuck = self.stuck_engine()
+        if stuck:
+            for g in self.games:
+                if g.kind == "unfinished" and g.loser is None:
+                    g.loser, g.reason = stuck
+
+    def stuck_engine(self):
+        """(engine, why) for the engine that kept the games from finishing:
+        the only one still running after the GUI had ended, or else the one
+        still thinking, well past what its clock held, when the run was
+        stopped at its time bound; None when neither is so."""
+        if len(self.hung) == 1:
+            return self.hung[0], "hang: still running after the GUI had ended"
+        if not self.timed_out or self.last_stamp is None:
+            return None
+        for which in ("first", "second"):
+            asked = self.asked[which]
+            if asked is not None and \
+                    self.last_stamp - asked > (self.clock[which] or 0) + 5000:
+                return which, "hang: no move %d ms after it was asked for" % (
+                    self.last_stamp - asked)
+        return None
 
     # -- figures
     def faults(self, which="first"):
         """Problems charged to one engine: a list of texts."""
         out = []
         for g in self.games:
-            if g.kind not in ("normal", "unfinished") and g.loser == which:
+            if g.kind != "normal" and g.loser == which:
                 out.append("game %d: %s (%s)" % (g.number, g.kind, g.reason))
         end = self.engine_end(which)
         if end and not any(g.loser == which and g.kind == end.split(":")[0]
@@ -743,6 +879,15 @@ class Run_Result:
             if g.loser == which and g.kind in c:
                 c[g.kind] += 1
         return c
+
+    def points(self):
+        """The first engine's points in each game, as the SPRT counts them:
+        a game lost by a fault (an illegal move, a time loss, a false claim,
+        a crash, a disconnect, a hang that left it unfinished) is the
+        failing engine's loss, whatever the PGN says; otherwise the result;
+        None for a game left without one that no engine is to blame for."""
+        return [g.subject_score() if g.kind == "normal" or g.loser is None
+                else 1.0 if g.loser == "second" else 0.0 for g in self.games]
 
     def score(self):
         w = d = l = 0
@@ -797,6 +942,45 @@ def fmt_elo(e, m):
         return "%sinf" % ("+" if e > 0 else "-")
     return "%+.0f +/- %s" % (e if abs(e) >= 0.5 else 0.0,
                              "inf" if not math.isfinite(m) else "%.0f" % m)
+
+
+# ---------------------------------------------------------------- command line
+
+def parse_args(parser, argv=None):
+    """parser.parse_args, where an option's value may start with "-"
+    ("--sprt -5,0" as well as "--sprt=-5,0"; argparse alone takes such a
+    word for an option and refuses the line): a word after an option that
+    takes a value is joined to it, unless the word is itself one of the
+    parser's options (or an abbreviation of one) or comes after "--"."""
+    argv = list(sys.argv[1:] if argv is None else argv)
+    options = [o for a in parser._actions for o in a.option_strings]
+    valued = {o for a in parser._actions if a.nargs is None
+              for o in a.option_strings}
+
+    def names(word):
+        """The options a word may name: itself, or those it abbreviates."""
+        name = word.split("=", 1)[0]
+        if name in options:
+            return [name]
+        return [o for o in options if name.startswith("--") and o.startswith(name)]
+
+    out, i = [], 0
+    while i < len(argv):
+        word = argv[i]
+        if word == "--":
+            out += argv[i:]
+            break
+        taken = names(word)
+        if "=" not in word and len(taken) == 1 and taken[0] in valued and \
+                i + 1 < len(argv) and \
+                argv[i + 1].startswith("-") and argv[i + 1] != "--" and \
+                not names(argv[i + 1]):
+            out.append(word + "=" + argv[i + 1])
+            i += 2
+            continue
+        out.append(word)
+        i += 1
+    return parser.parse_args(out)
 
 
 # ---------------------------------------------------------------- report
@@ -885,7 +1069,7 @@ def main():
                     help="search threads of the peer (cores N)")
     ap.add_argument("--variant", metavar="NAME",
                     help="xboard's variant, e.g. fischerandom (the peer must play it)")
-    a = ap.parse_args()
+    a = parse_args(ap)
     try:
         tc = Time_Control(a.tc)
     except ValueError as exc:

@@ -6,11 +6,13 @@
 A peer engine (hoichess by default, against fairymax) is made to misbehave
 at its sixth move through faulty_engine.py, one fault per xboard run, all
 runs side by side; each run must be judged as expected.  The check that a
-UCI peer really received its options is tried on made-up records and, where
-stockfish and polyglot are installed, on two real runs: UCI_LimitStrength
-given as 1 must reach stockfish, given as "true" (which polyglot drops) must
-be a harness fault.  Takes about half a minute.  Exit status 0 when every
-fault was told apart.
+peer really had its options is tried on made-up records and, where the
+peers and polyglot are installed, on real runs: UCI_LimitStrength given as
+1 must reach stockfish, given as "true" (which polyglot drops) must be a
+harness fault; ethereal must get no SyzygyPath, and does when xboard keeps
+its table formats (a harness fault); an option added to a peer must be
+sent by xboard, and one the peer does not offer is a harness fault.  Takes
+about half a minute.  Exit status 0 when every fault was told apart.
 """
 
 import concurrent.futures
@@ -53,55 +55,107 @@ def run_one(root, fault, subject, opponent):
         got_kind = "unfinished"
     got_complaint = bool(res.complaints["first"])
     ok = got_kind == kind and got_complaint == complaint
+    # A game the engine failed is its loss in bench/match's SPRT.
+    if kind is not None and res.points()[0] != 0.0:
+        ok = False
     # A clean run must also pass the harness as a whole.
     if fault == "none":
         ok = ok and not res.faults("first") and not res.unfinished()
     if fault == "hang":
         ok = ok and res.hung == ["first"] and any(
             f.startswith("hang") for f in res.faults("first"))
-    detail = "game: %s %s {%s}; complaints: %d" % (
-        g.result, g.kind, g.reason, len(res.complaints["first"]))
+    detail = "game: %s %s {%s}; complaints: %d; SPRT points %s" % (
+        g.result, g.kind, g.reason, len(res.complaints["first"]),
+        res.points()[0])
     return fault, ok, detail, work
 
 
 def check_options_offline():
     """The options check on made-up exit records: (ok, detail)."""
+    limit = {"UCI_LimitStrength": "true", "UCI_Elo": "1600"}
+    one_thread = {"Threads": "1", "SyzygyPath": None}
+    announced = ["option name Threads type spin default 1 min 1 max 2048",
+                 "option name SyzygyPath type string default <empty>",
+                 "option name UCI_LimitStrength type check default false",
+                 "option name UCI_Elo type spin default 1350 min 1350 max 2850"]
+    clean = {"exit_code": 0, "quit_seen": True}
+    crashed = {"signal": 11, "signal_name": "SIGSEGV"}
     cases = [
-        # setoption lines the engine received -> harness faults expected
-        (["setoption name UCI_LimitStrength value true",
-          "setoption name UCI_Elo value 1600"], 0),
-        (["setoption name UCI_Elo value 1600"], 1),
-        (["setoption name UCI_LimitStrength value true",
-          "setoption name UCI_Elo value 2850",
-          "setoption name UCI_LimitStrength value false"], 2),
-        ([], 2),
+        # options wanted, setoption lines the engine received, the "option"
+        # lines it wrote, how it ended -> harness faults expected
+        (limit, ["setoption name UCI_LimitStrength value true",
+                 "setoption name UCI_Elo value 1600"], [], clean, 0),
+        (limit, ["setoption name UCI_Elo value 1600"], [], clean, 1),
+        (limit, ["setoption name UCI_LimitStrength value true",
+                 "setoption name UCI_Elo value 2850",
+                 "setoption name UCI_LimitStrength value false"], [], clean, 2),
+        (limit, [], [], clean, 2),
+        # A default is in force until a setoption changes it.
+        (limit, ["setoption name UCI_Elo value 1600"], announced, clean, 1),
+        (one_thread, [], announced, clean, 0),
+        (one_thread, ["setoption name Threads value 7"], announced, clean, 1),
+        (one_thread, [], ["option name Threads type spin default 7 min 1 max 8"], clean, 1),
+        # An option that must never be sent, even with its default.
+        (one_thread, ["setoption name SyzygyPath value <empty>"], announced, clean, 1),
+        # A crash before the options came is the engine's fault; one after
+        # an option it must never get is the harness's.
+        (limit, [], [], crashed, 0),
+        (one_thread, ["setoption name SyzygyPath value /t"], announced, crashed, 1),
     ]
-    for lines, faults in cases:
+    for want, lines, options, end, faults in cases:
         res = match.Run_Result(tempfile.gettempdir(), 0)
-        res.expect["second"] = {"UCI_LimitStrength": "true", "UCI_Elo": "1600"}
-        res.status["second"] = [{"setoptions": lines}]
+        res.expect["second"] = want
+        res.status["second"] = [dict(end, setoptions=lines, uci_options=options)]
         res.check_options()
         if len(res.harness) != faults:
-            return False, "%r: %d harness faults, not %d" % (
-                lines, len(res.harness), faults)
+            return False, "%r %r: %d harness faults, not %d" % (
+                lines, options, len(res.harness), faults)
     return True, "%d cases" % len(cases)
 
 
-def run_options(root, as_given, opponent):
-    """stockfish through polyglot with UCI_LimitStrength given as 1 (must
-    reach the engine) or as true (polyglot drops it: a harness fault)."""
-    name = "stockfish-limit-" + as_given
-    peer = dict(match.PEERS["stockfish"])
-    peer["options"] = peer["options"].replace(
-        "UCI_LimitStrength=1", "UCI_LimitStrength=" + as_given)
-    match.PEERS[name] = peer
+def run_peer(root, label, base, entry, want_fault, opponent):
+    """One game against a peer set up as entry(base) (an entry of
+    match.PEERS); a harness fault must show exactly when want_fault."""
+    name = "%s-%s" % (base, label.replace(" ", "-"))
+    match.PEERS[name] = entry(base)
     work = os.path.join(root, name)
     res = match.run_xboard(work, opponent, name, 1, match.Time_Control("40/6"),
                            elo=1600, max_moves=10, timeout=120)
-    want_fault = as_given != "1"
     ok = bool(res.harness) == want_fault
     detail = "harness faults: %s" % ("; ".join(res.harness) or "none")
-    return "uci " + as_given, ok, detail, work
+    return label, ok, detail, work
+
+
+def limit_given_as(text):
+    def entry(base):
+        peer = dict(match.PEERS[base])
+        peer["options"] = peer["options"].replace(
+            "UCI_LimitStrength=1", "UCI_LimitStrength=" + text)
+        return peer
+    return entry
+
+
+def adding(options):
+    return lambda base: match.with_options(base, options)
+
+
+# Real runs against a peer: (label, peer, its entry, harness fault
+# expected).  UCI_LimitStrength given as 1 reaches stockfish; given as
+# "true", polyglot drops it.  ethereal with xboard's table formats left as
+# they are gets "setoption name SyzygyPath" (and dies of it).  An option
+# given to an engine must show in xboard's log as sent: one hoichess offers
+# is, one it does not offer is not; through polyglot it must also be in
+# force in stockfish.
+PEER_RUNS = [
+    ("uci 1", "stockfish", limit_given_as("1"), False),
+    ("uci true", "stockfish", limit_given_as("true"), True),
+    ("ethereal", "ethereal", lambda base: dict(match.PEERS[base]), False),
+    ("egt path", "ethereal", lambda base: {
+        k: v for k, v in match.PEERS[base].items() if k != "no_tables"}, True),
+    ("xb option", "hoichess", adding("search_failsoft=0"), False),
+    ("no option", "hoichess", adding("no_such_option=1"), True),
+    ("uci option", "stockfish", adding("MultiPV=2"), False),
+]
 
 
 def main():
@@ -109,18 +163,19 @@ def main():
     opponent = sys.argv[2] if len(sys.argv) > 2 else "fairymax"
     root = tempfile.mkdtemp(prefix="gui-selftest-")
     failed = 0
-    with concurrent.futures.ThreadPoolExecutor(len(EXPECTED) + 2) as pool:
+    with concurrent.futures.ThreadPoolExecutor(len(EXPECTED) + len(PEER_RUNS)) as pool:
         jobs = [pool.submit(run_one, root, f, subject, opponent)
                 for f in EXPECTED]
-        # UCI options through polyglot, where stockfish is installed.
+        # UCI options through polyglot, where the peers are installed.
         env_path = match.GAMES_DIR + os.pathsep + os.environ.get("PATH", "")
-        if all(shutil.which(p, path=env_path) for p in ("stockfish",
-                                                        "polyglot")):
-            jobs += [pool.submit(run_options, root, v, opponent)
-                     for v in ("1", "true")]
-        else:
-            print("(stockfish or polyglot not installed: the UCI options "
-                  "are checked offline only)")
+        for label, base, entry, want_fault in PEER_RUNS:
+            if all(shutil.which(p, path=env_path)
+                   for p in ("polyglot", match.PEERS[base]["cmd"][0])):
+                jobs.append(pool.submit(run_peer, root, label, base, entry,
+                                        want_fault, opponent))
+            else:
+                print("(%s or polyglot not installed: %s not checked)" % (
+                    base, label))
         ok, detail = check_options_offline()
         print("%-9s %s  %s" % ("options", "ok  " if ok else "FAIL", detail))
         failed += not ok
