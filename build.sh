@@ -4,7 +4,8 @@
 #   ./build.sh         release build in build/, then start the engine
 #   ./build.sh build   release build only
 #   ./build.sh test    release build and AddressSanitizer + UndefinedBehavior-
-#                      Sanitizer build (build-sanitize/), the test suite in both
+#                      Sanitizer build (build-sanitize/), the test suite in both;
+#                      then the web build's tests if `./build.sh web` has made it
 #   ./build.sh tsan    ThreadSanitizer build (build-tsan/): the search and
 #                      thread tests with four search threads, and the
 #                      protocol scenarios beside the input reader thread
@@ -103,6 +104,12 @@ case "$mode" in
     (cd build && ctest --output-on-failure -j "$JOBS")
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTREVLIN_SANITIZE=ON
     (cd build-sanitize && ctest --output-on-failure -j "$JOBS")
+    # The web build is not made here (it needs emscripten): tested if there.
+    if compgen -G "build-web/trevlin-*.tgz" >/dev/null && command -v node >/dev/null 2>&1; then
+      node --test tests/web/test_package.mjs tests/web/test_browser.mjs
+    else
+      echo "web tests skipped: no web build in build-web/ (./build.sh web makes it)"
+    fi
     ;;
   tsan)
     ensure_packages
