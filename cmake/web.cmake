@@ -69,7 +69,10 @@ if(TREVLIN_WEB_THREADS)
        -sPROXY_TO_PTHREAD=1 -sDEFAULT_PTHREAD_STACK_SIZE=${_trevlin_stack}
        # main() and the input reader from the start; a search's helpers get
        # their workers when they first start, and keep them.
-       -sPTHREAD_POOL_SIZE=2)
+       -sPTHREAD_POOL_SIZE=2
+       # Growing shared memory slows the JavaScript side, which only
+       # passes lines here.
+       -Wno-pthreads-mem-growth)
 else()
   # One thread: the input comes in while the program sleeps; Asyncify saves
   # the stack there, the whole depth of a search.
