@@ -4,7 +4,8 @@
 #   ./build.sh         release build in build/, then start the engine
 #   ./build.sh build   release build only
 #   ./build.sh test    release build and AddressSanitizer + UndefinedBehavior-
-#                      Sanitizer build (build-sanitize/), the test suite in both
+#                      Sanitizer build (build-sanitize/), the test suite in both;
+#                      then the web build's tests if `./build.sh web` has made it
 #   ./build.sh tsan    ThreadSanitizer build (build-tsan/): the search and
 #                      thread tests with four search threads, and the
 #                      protocol scenarios beside the input reader thread
@@ -12,6 +13,10 @@
 #                      MinGW-w64 (build-win32/trevlin.exe)
 #   ./build.sh package the Debian package trevlin_<version>_<arch>.deb, made
 #                      by CPack from the release build in build/
+#   ./build.sh web     the WebAssembly engine with emscripten (build-web/):
+#                      the Web Worker trevlin.js, the engine built with
+#                      threads and without, the Node.js program cli.js and
+#                      the npm package build-web/trevlin-<version>.tgz
 #
 # Missing Debian packages are installed with apt-get when run as root;
 # otherwise the script names them and stops.
@@ -52,6 +57,36 @@ build() {  # build <dir> <cmake options...>
   cmake --build "$dir" -j "$JOBS"
 }
 
+# The web build: both builds of the engine (cmake/web.cmake), then the
+# scripts of web/ beside them and the npm package of it all.
+build_web() {
+  # emscripten's optimizer runs under node and needs Debian's acorn, which a
+  # node that is not Debian's own finds only on this path.
+  if [ -d /usr/share/nodejs ]; then
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  fi
+  local flavour
+  for flavour in threads single; do
+    local threads=ON
+    [ "$flavour" = single ] && threads=OFF
+    local said
+    if ! said=$(emcmake cmake -S . -B "build-web/$flavour" -DTREVLIN_WEB_THREADS=$threads 2>&1); then
+      echo "$said" >&2
+      exit 1
+    fi
+    cmake --build "build-web/$flavour" --target trevlin -j "$JOBS"
+    cp "build-web/$flavour"/trevlin-"$flavour".* build-web/
+  done
+  cp build-web/threads/package.json build-web/
+  cp web/trevlin.js web/cli.js web/index.mjs web/index.d.ts build-web/
+  cp web/README.md LICENSE build-web/
+  chmod +x build-web/cli.js
+  rm -f build-web/trevlin-*.tgz
+  local tarball
+  tarball=$(cd build-web && npm pack --silent)
+  echo "built build-web/ (worker build-web/trevlin.js) and build-web/$tarball"
+}
+
 mode=${1:-run}
 case "$mode" in
   run)
@@ -69,6 +104,12 @@ case "$mode" in
     (cd build && ctest --output-on-failure -j "$JOBS")
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTREVLIN_SANITIZE=ON
     (cd build-sanitize && ctest --output-on-failure -j "$JOBS")
+    # The web build is not made here (it needs emscripten): tested if there.
+    if compgen -G "build-web/trevlin-*.tgz" >/dev/null && command -v node >/dev/null 2>&1; then
+      node --test tests/web/test_package.mjs tests/web/test_browser.mjs
+    else
+      echo "web tests skipped: no web build in build-web/ (./build.sh web makes it)"
+    fi
     ;;
   tsan)
     ensure_packages
@@ -91,6 +132,14 @@ case "$mode" in
     build build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
     echo "built build-win32/trevlin.exe"
     ;;
+  web)
+    # Debian's nodejs brings npm on some systems and needs Debian's npm
+    # package on others.
+    web_packages=(emscripten node-acorn nodejs)
+    command -v npm >/dev/null 2>&1 || web_packages+=(npm)
+    ensure_packages "${web_packages[@]}"
+    build_web
+    ;;
   package)
     # dpkg-shlibdeps (dpkg-dev) and file find the package's dependencies.
     ensure_packages dpkg-dev file
@@ -102,7 +151,7 @@ case "$mode" in
     echo "built $deb"
     ;;
   *)
-    echo "usage: $0 [run|build|test|tsan|windows|package]" >&2
+    echo "usage: $0 [run|build|test|tsan|windows|package|web]" >&2
     exit 2
     ;;
 esac
