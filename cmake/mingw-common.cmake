@@ -27,39 +27,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # GoogleTest is a host library: the cross build makes the program only.
 set(TREVLIN_TESTS OFF CACHE BOOL "Build the test suite")
 
-# Boost is used header-only, and its headers do not depend on the target, so
-# the host's copy serves.  The folder that holds it (on Debian /usr/include)
-# also holds the host's C library headers, which must never reach the MinGW
-# compiler; so the build directory gets a folder of its own that holds only a
-# link named "boost" to the Boost headers, and that folder is the one put on
-# the include path.
+# Boost's headers through a folder that holds only a link to them.
 get_property(_trevlin_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
 if(NOT _trevlin_in_try_compile)
-  set(TREVLIN_BOOST_HEADERS "" CACHE PATH
-      "Folder that holds boost/version.hpp (found by a check when empty)")
-  if(NOT TREVLIN_BOOST_HEADERS)
-    set(_trevlin_boost_candidates)
-    if(DEFINED ENV{BOOST_ROOT})
-      list(APPEND _trevlin_boost_candidates "$ENV{BOOST_ROOT}/include" "$ENV{BOOST_ROOT}")
-    endif()
-    list(APPEND _trevlin_boost_candidates /usr/include /usr/local/include)
-    foreach(_dir IN LISTS _trevlin_boost_candidates)
-      if(EXISTS "${_dir}/boost/version.hpp")
-        set(TREVLIN_BOOST_HEADERS "${_dir}" CACHE PATH
-            "Folder that holds boost/version.hpp (found by a check when empty)" FORCE)
-        break()
-      endif()
-    endforeach()
-  endif()
-  if(NOT EXISTS "${TREVLIN_BOOST_HEADERS}/boost/version.hpp")
-    message(FATAL_ERROR "Boost headers not found: install libboost-dev or set "
-                        "-DTREVLIN_BOOST_HEADERS=<folder holding boost/version.hpp>")
-  endif()
-  set(_trevlin_boost_only "${CMAKE_BINARY_DIR}/mingw-boost-include")
-  file(MAKE_DIRECTORY "${_trevlin_boost_only}")
-  file(REMOVE "${_trevlin_boost_only}/boost")
-  file(CREATE_LINK "${TREVLIN_BOOST_HEADERS}/boost" "${_trevlin_boost_only}/boost" SYMBOLIC)
-  set(Boost_NO_BOOST_CMAKE ON CACHE BOOL "")
-  set(Boost_NO_SYSTEM_PATHS ON CACHE BOOL "")
-  set(Boost_INCLUDE_DIR "${_trevlin_boost_only}" CACHE PATH "Boost headers (link folder)" FORCE)
+  include(${CMAKE_CURRENT_LIST_DIR}/boost-link.cmake)
+  trevlin_boost_link_folder(mingw-boost-include)
 endif()

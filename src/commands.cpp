@@ -29,7 +29,6 @@ namespace {
 const int64_t MAX_PERFT_DEPTH = 20;
 const int64_t MAX_SECONDS_PER_MOVE = 86400;
 const int64_t MAX_CLOCK_CS = INT32_MAX / 10;
-const int64_t MAX_MEMORY_MB = int64_t(1) << 20;
 
 // True when the command has at least `count` arguments; otherwise writes
 // the missing-argument error with the command word as typed.
@@ -316,7 +315,7 @@ bool handle_dtc(const string_vector&) {
 // ---- Search threads ----
 
 // Sets the number of search threads from the first argument (1 to
-// MAX_THREADS); anything else is refused and changes nothing.
+// max_threads()); anything else is refused and changes nothing.
 // Without an argument (console only) it prints the count.
 bool set_threads(const string_vector& tokens, bool print_count) {
   if (tokens.size() < 2) {
@@ -326,7 +325,7 @@ bool set_threads(const string_vector& tokens, bool print_count) {
       has_arguments(tokens, 1);
     return true;
   }
-  const int n = int(parse_number(tokens[1], 1, MAX_THREADS, "the thread count"));
+  const int n = int(parse_number(tokens[1], 1, max_threads(), "the thread count"));
   if (!Session::engine.set_thread_count(n))
     throw "not enough memory for " + std::to_string(n) + " threads";
   return true;
@@ -402,7 +401,7 @@ bool handle_dot(const string_vector&) {
 
 bool handle_memory(const string_vector& tokens) {
   if (!has_arguments(tokens, 1)) return true;
-  const int64_t megabytes = parse_number(tokens[1], 1, MAX_MEMORY_MB, "the size in megabytes");
+  const int64_t megabytes = parse_number(tokens[1], 1, Session::max_memory_mb(), "the size in megabytes");
   if (!Session::set_memory(megabytes)) throw std::string("cannot allocate that much");
   return true;
 }

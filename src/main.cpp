@@ -55,7 +55,7 @@ bool parse_count(const char* text, long long lo, long long hi, long long& value)
 // trevlin bench [depth [threads [hash]]]: returns the exit status.
 int handle_bench(int argc, char** argv) {
   static const char* const names[] = {"depth", "thread count", "table size"};
-  static const long long highest[] = {99, MAX_THREADS, 1 << 20};
+  const long long highest[] = {99, max_threads(), Session::max_memory_mb()};
   long long values[3] = {0, 0, 0};
   if (argc > 5) {
     std::fprintf(stderr, "trevlin: bench takes at most a depth, a thread count and a table size\n\n");

@@ -31,4 +31,13 @@ bool stdin_is_console_window();
 // (fewer address-translation misses); a hint only, which may do nothing.
 void advise_large_pages(void* p, size_t bytes);
 
+// The most search threads the platform runs, 0 when it sets no limit of
+// its own (src/thread.h has the engine's).  The web build without shared
+// memory runs one.
+int platform_thread_limit();
+
+// The most megabytes the tables may take, 0 when the platform sets no
+// limit of its own (a WebAssembly program's memory has a ceiling).
+int64_t platform_memory_limit_mb();
+
 #endif

@@ -54,3 +54,7 @@ void advise_large_pages(void* p, size_t bytes) {
   (void)bytes;
 #endif
 }
+
+int platform_thread_limit() { return 0; }
+
+int64_t platform_memory_limit_mb() { return 0; }

@@ -112,3 +112,7 @@ bool stdin_is_terminal() { return true; }
 
 // Large pages need a privilege on Windows: the tables keep ordinary pages.
 void advise_large_pages(void*, size_t) {}
+
+int platform_thread_limit() { return 0; }
+
+int64_t platform_memory_limit_mb() { return 0; }

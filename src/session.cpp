@@ -302,6 +302,9 @@ const int64_t MEGABYTE = 1 << 20;
 const int64_t PAWN_TABLE_BYTES = int64_t(PAWN_TABLE_SIZE) * int64_t(sizeof(Pawn_Entry));
 // The transposition table never gets less than this.
 const int64_t MIN_TT_BYTES = MEGABYTE;
+// The most megabytes the interface may ask for (where the platform sets no
+// lower limit).
+const int64_t MAX_MEMORY_MB = int64_t(1) << 20;
 
 // While analysing: a status request is answered at once, the search goes
 // on; any other line waits for the main loop and ends the search.
@@ -327,6 +330,11 @@ bool Session::set_memory(int64_t megabytes) {
   // The pawn table keeps its size; the transposition table gets the rest.
   const int64_t tt_bytes = std::max(megabytes * MEGABYTE - PAWN_TABLE_BYTES, MIN_TT_BYTES);
   return engine.resize_tt(uint64_t(tt_bytes));
+}
+
+int64_t Session::max_memory_mb() {
+  const int64_t limit = platform_memory_limit_mb();
+  return limit > 0 && limit < MAX_MEMORY_MB ? limit : MAX_MEMORY_MB;
 }
 
 int64_t Session::memory_mb() {

@@ -94,6 +94,9 @@ class Session {
   static bool set_memory(int64_t megabytes);
   // The size of the tables together now, in megabytes.
   static int64_t memory_mb();
+  // The most megabytes the tables may be given: 2^20, or what the platform
+  // allows where that is less (the web build).
+  static int64_t max_memory_mb();
   // The "." status line of an analysis: with `searching`, the search under
   // way (its time, nodes, depth and current move); else zeros.
   static void print_analysis_status(bool searching);

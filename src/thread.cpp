@@ -4,6 +4,7 @@
 #include <new>
 #include <system_error>
 
+#include "platform.h"
 #include "search.h"
 
 namespace {
@@ -144,10 +145,15 @@ void Thread_Pool::add_pawn_counters(uint64_t& hits, uint64_t& misses, uint64_t& 
 // ---------------------------------------------------------------------------
 // The engine's side
 
+int max_threads() {
+  const int limit = platform_thread_limit();
+  return limit > 0 && limit < MAX_THREADS ? limit : MAX_THREADS;
+}
+
 int Search_Engine::thread_count() const { return threads ? threads->helper_count() + 1 : 1; }
 
 bool Search_Engine::set_thread_count(int n) {
-  if (n < 1 || n > MAX_THREADS) return false;
+  if (n < 1 || n > max_threads()) return false;
   if (n == thread_count()) return true;
   if (n == 1) {
     threads.reset();

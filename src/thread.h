@@ -39,6 +39,10 @@ struct Search_Marks {
 
 // Threads of one search, the main thread included.
 const int MAX_THREADS = 64;
+// The most threads a search may have on this platform: MAX_THREADS, or
+// fewer where the platform runs fewer (the web build without shared
+// memory runs one).
+int max_threads();
 // A helper's pawn hash: 2^16 entries (the score cached under a key depends
 // on the key only, so a smaller table changes the speed, not the result).
 const int HELPER_PAWN_TABLE_BITS = 16;

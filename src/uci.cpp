@@ -22,7 +22,6 @@ namespace {
 // milliseconds to every move.
 const int64_t DEFAULT_MOVE_OVERHEAD = 100;
 const int64_t MAX_MOVE_OVERHEAD = 5000;
-const int64_t MAX_HASH_MB = 1 << 20;
 // go perft runs to the end without reading its input: deeper than this it
 // would keep the interface waiting for hours.
 const int64_t MAX_PERFT_DEPTH = 10;
@@ -72,9 +71,9 @@ void print_options() {
                "option name MultiPV type spin default 1 min 1 max %d\n"
                "option name UCI_LimitStrength type check default false\n"
                "option name UCI_Elo type spin default %d min %d max %d\n",
-               static_cast<long long>(Session::memory_mb()), static_cast<long long>(MAX_HASH_MB),
+               static_cast<long long>(Session::memory_mb()), static_cast<long long>(Session::max_memory_mb()),
                static_cast<long long>(DEFAULT_MOVE_OVERHEAD),
-               static_cast<long long>(MAX_MOVE_OVERHEAD), MAX_THREADS, MAX_MULTIPV,
+               static_cast<long long>(MAX_MOVE_OVERHEAD), max_threads(), MAX_MULTIPV,
                Session::strength_elo, Strength_Limit::MIN_ELO, Strength_Limit::MAX_ELO);
 }
 
@@ -102,7 +101,7 @@ void handle_setoption(const string_vector& t) {
   const std::string value = join(t, value_at + 1, t.size());
   try {
     if (name == "hash") {
-      const int64_t n = parse_number(value, 1, MAX_HASH_MB, "Hash");
+      const int64_t n = parse_number(value, 1, Session::max_memory_mb(), "Hash");
       if (!Session::set_memory(n))
         info_string("cannot allocate " + value + " MB; the tables stay as they were");
     } else if (name == "clear hash") {
@@ -128,7 +127,7 @@ void handle_setoption(const string_vector& t) {
     } else if (name == "move overhead") {
       move_overhead = parse_number(value, 0, MAX_MOVE_OVERHEAD, "Move Overhead");
     } else if (name == "threads") {
-      const int64_t n = parse_number(value, 1, MAX_THREADS, "Threads");
+      const int64_t n = parse_number(value, 1, max_threads(), "Threads");
       if (!Session::engine.set_thread_count(int(n)))
         info_string("not enough memory for " + value + " threads; the count stays " +
                     std::to_string(Session::engine.thread_count()));

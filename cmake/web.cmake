@@ -1,0 +1,75 @@
+# The WebAssembly engine, built with emscripten (em++) through its CMake
+# toolchain file (emcmake):
+#
+#   emcmake cmake -S . -B build-web/threads -DTREVLIN_WEB_THREADS=ON
+#   cmake --build build-web/threads --target trevlin
+#
+# makes trevlin-threads.js, .wasm and .worker.js there (with
+# -DTREVLIN_WEB_THREADS=OFF: trevlin-single.js and .wasm, one thread, for
+# pages without shared memory).  `./build.sh web` builds both and puts them
+# together with the scripts of web/ into build-web/ and the npm package.
+#
+# Each is a factory, TrevlinEngine(module) -> Promise, that web/trevlin.js
+# (the Web Worker) and web/node.js (Node.js) call.  The engine's main()
+# runs on a thread of its own (PROXY_TO_PTHREAD), so that the thread of the
+# script stays free to pass the lines that arrive to src/platform_web.cpp.
+
+option(TREVLIN_WEB_THREADS "Web build with threads (needs shared memory: SharedArrayBuffer)" ON)
+
+# The tables and the engine: the transposition table grows the memory up to
+# this ceiling, and what the platform layer reports to the engine is what
+# is left of it for the tables.
+set(TREVLIN_WEB_MEMORY_MB 2048)
+# The search recurses up to its full depth with a board and a move list on
+# every frame: every thread gets the stack a Linux thread gets.
+set(TREVLIN_WEB_STACK_MB 8)
+
+set(TREVLIN_TESTS OFF CACHE BOOL "Build the test suite" FORCE)
+include(${CMAKE_SOURCE_DIR}/cmake/boost-link.cmake)
+trevlin_boost_link_folder(web-boost-include)
+
+# The same optimisation for every file, set here rather than by the build
+# type: -O3, and link-time optimisation over all of them.
+#
+# C++ exceptions are emscripten's JavaScript-based ones (-fexceptions): the
+# search stops by throwing from its interrupt check, and errors in commands
+# are thrown strings.  WebAssembly's own exceptions (-fwasm-exceptions) would
+# be about 10% faster, but with this emscripten's libraries (3.1.6, with
+# clang 14) a typed catch fails on threads (catch (...) works): the compiler
+# keeps the landing pad's context in a plain global where the unwinder reads
+# a thread-local one; and Asyncify, which the one-thread build needs, does
+# not take them at all.
+set(TREVLIN_WEB_FLAGS -O3 -flto -fexceptions)
+if(TREVLIN_WEB_THREADS)
+  list(APPEND TREVLIN_WEB_FLAGS -pthread)
+  set(TREVLIN_WEB_NAME trevlin-threads)
+else()
+  set(TREVLIN_WEB_NAME trevlin-single)
+endif()
+add_compile_options(${TREVLIN_WEB_FLAGS})
+add_compile_definitions(TREVLIN_WEB_MEMORY_MB=${TREVLIN_WEB_MEMORY_MB})
+
+math(EXPR _trevlin_memory "${TREVLIN_WEB_MEMORY_MB} * 1024 * 1024")
+math(EXPR _trevlin_stack "${TREVLIN_WEB_STACK_MB} * 1024 * 1024")
+set(TREVLIN_WEB_LINK_FLAGS
+    ${TREVLIN_WEB_FLAGS}
+    -sENVIRONMENT=web,worker,node
+    -sMODULARIZE=1 -sEXPORT_NAME=TrevlinEngine
+    -sEXIT_RUNTIME=1
+    # The static tables take about 24 MB.
+    -sINITIAL_MEMORY=64MB -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=${_trevlin_memory}
+    -sTOTAL_STACK=${_trevlin_stack}
+    -sEXPORTED_FUNCTIONS=_main,_trevlin_setup,_trevlin_input,_malloc,_free
+    -sEXPORTED_RUNTIME_METHODS=stringToUTF8,lengthBytesUTF8
+    --pre-js ${CMAKE_SOURCE_DIR}/web/pre.js)
+if(TREVLIN_WEB_THREADS)
+  list(APPEND TREVLIN_WEB_LINK_FLAGS
+       -sPROXY_TO_PTHREAD=1 -sDEFAULT_PTHREAD_STACK_SIZE=${_trevlin_stack}
+       # main() and the input reader from the start; a search's helpers get
+       # their workers when they first start, and keep them.
+       -sPTHREAD_POOL_SIZE=2)
+else()
+  # One thread: the input comes in while the program sleeps; Asyncify saves
+  # the stack there, the whole depth of a search.
+  list(APPEND TREVLIN_WEB_LINK_FLAGS -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=4194304)
+endif()
