@@ -314,7 +314,8 @@ function analyse() {
     if (generation !== page.generation) return;
     page.analysing = false;
     setState('idle');
-    refreshBoard();
+    // The best line's arrow stays with its lines.
+    refreshBoard(cg.state.drawable.autoShapes);
   });
 }
 
