@@ -12,6 +12,16 @@
 #                      MinGW-w64 (build-win32/trevlin.exe)
 #   ./build.sh package the Debian package trevlin_<version>_<arch>.deb, made
 #                      by CPack from the release build in build/
+#   ./build.sh web     the web build in build-web/: the engine's worker and
+#                      the page (index.html, bundled from page/ with the npm
+#                      packages of page/package-lock.json)
+#   ./build.sh serve [PORT]
+#                      serves build-web/ on 127.0.0.1 (port 8080), cross-
+#                      origin isolated so that the engine may use threads
+#
+# `./build.sh test` also runs the page's tests in headless chromium when the
+# web build, chromium and page/'s npm packages are there, and says why it
+# skips them otherwise (TREVLIN_BROWSER_TESTS=required: a skip fails).
 #
 # Missing Debian packages are installed with apt-get when run as root;
 # otherwise the script names them and stops.
@@ -52,6 +62,47 @@ build() {  # build <dir> <cmake options...>
   cmake --build "$dir" -j "$JOBS"
 }
 
+# npm and node for the page; Debian's when the machine has none of its own.
+ensure_node() {
+  if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    ensure_packages nodejs npm
+  fi
+}
+
+# The page: page/'s packages as its lock file names them, bundled into
+# build-web/ beside the engine's worker.
+build_page() {
+  ensure_node
+  if [ ! -d page/node_modules ] || [ page/package-lock.json -nt page/node_modules/.package-lock.json ]; then
+    (cd page && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+  node page/build.mjs build-web
+}
+
+chromium_path() {
+  if [ -n "${CHROMIUM:-}" ]; then echo "$CHROMIUM"; return; fi
+  command -v chromium || command -v chromium-browser || true
+}
+
+# The page's tests (page/tests/): its rules in Node, and its scenarios in
+# headless chromium on the web build, which skip, saying why, when the
+# build or the browser is missing.
+page_tests() {
+  local why=""
+  if ! command -v node >/dev/null 2>&1; then
+    why="no node on the PATH"
+  elif [ ! -d page/node_modules/playwright-core ]; then
+    why="page/'s npm packages are not installed (./build.sh web, or npm ci in page/)"
+  fi
+  if [ -n "$why" ]; then
+    echo "page tests skipped: $why" >&2
+    [ "${TREVLIN_BROWSER_TESTS:-}" != required ] || exit 1
+    return 0
+  fi
+  CHROMIUM=$(chromium_path) TREVLIN_WEB_DIR="$PWD/build-web" \
+    node --test --test-concurrency=1 page/tests/
+}
+
 mode=${1:-run}
 case "$mode" in
   run)
@@ -69,6 +120,7 @@ case "$mode" in
     (cd build && ctest --output-on-failure -j "$JOBS")
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTREVLIN_SANITIZE=ON
     (cd build-sanitize && ctest --output-on-failure -j "$JOBS")
+    page_tests
     ;;
   tsan)
     ensure_packages
@@ -101,8 +153,19 @@ case "$mode" in
     mv "build/$deb" .
     echo "built $deb"
     ;;
+  web)
+    build_page
+    echo "built build-web/ (./build.sh serve to open it)"
+    ;;
+  serve)
+    if [ ! -f build-web/index.html ]; then
+      echo "no page in build-web/: run ./build.sh web first" >&2
+      exit 1
+    fi
+    exec python3 page/serve.py build-web "${2:-8080}"
+    ;;
   *)
-    echo "usage: $0 [run|build|test|tsan|windows|package]" >&2
+    echo "usage: $0 [run|build|test|tsan|windows|package|web|serve [PORT]]" >&2
     exit 2
     ;;
 esac

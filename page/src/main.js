@@ -490,12 +490,13 @@ function showEngineOptions(engine) {
     ui.level.value = String(LEVELS.includes(Number(elo.default)) ? elo.default : LEVELS[0]);
   }
   ui.levelRow.hidden = !(elo && limit);
+  // A combo's choices, or a check's two values.
   const style = engine.option('Style');
-  ui.styleRow.hidden = !(style && style.type === 'combo');
-  if (style && style.type === 'combo') {
-    ui.style.replaceChildren(...style.vars.map((v) => new Option(v, v)));
-    ui.style.value = style.default;
-  }
+  const choices = !style ? [] : style.type === 'combo' ? style.vars
+    : style.type === 'check' ? ['false', 'true'] : [];
+  ui.styleRow.hidden = choices.length === 0;
+  ui.style.replaceChildren(...choices.map((v) => new Option(v, v)));
+  if (choices.includes(style?.default)) ui.style.value = style.default;
   const threads = engine.option('Threads');
   const most = threads ? Math.min(threads.max, navigator.hardwareConcurrency || 1) : 1;
   ui.threadsRow.hidden = most <= 1;

@@ -5,7 +5,8 @@
 //   node --test page/tests/     (from the top of the tree, after ./build.sh web)
 //
 // TREVLIN_WEB_DIR: the folder served (build-web); CHROMIUM: the browser
-// (else the first of chromium, chromium-browser on the PATH).
+// (else the first of chromium, chromium-browser on the PATH);
+// TREVLIN_BROWSER_TESTS=required: fail rather than skip.
 // Every wait is on the page's state (<body data-state>, data-ply, the
 // analysis lines), never a fixed time.
 
@@ -47,7 +48,11 @@ const skip = !chromium ? 'playwright-core is not installed (npm ci in page/)'
   : !browserPath ? 'no chromium on the PATH (apt-get install chromium, or set CHROMIUM)'
   : !existsSync(join(root, 'index.html')) || !existsSync(join(root, 'trevlin.js'))
     ? `no web build in ${root} (./build.sh web)` : false;
-if (skip) console.log(`# browser tests skipped: ${skip}`);
+if (skip) {
+  // CI asks for the scenarios: there a skip is a failure.
+  if (process.env.TREVLIN_BROWSER_TESTS === 'required') throw new Error(`browser tests cannot run: ${skip}`);
+  console.log(`# browser tests skipped: ${skip}`);
+}
 
 let server = null;
 let base = '';
