@@ -202,12 +202,22 @@ function engineLog(page) {
   return page.$$eval('#log div', (rows) => rows.map((r) => r.textContent).join('\n'));
 }
 
-function assertNoErrors(errors) {
+// The end of a scenario: no console error on the way, the page closed.
+async function finish({ context, errors }) {
   assert.deepEqual(errors, [], `console errors: ${errors.join(' | ')}`);
+  await context.close();
+}
+
+// The person's turn at ply (the board hands a move over a moment after
+// the click, and the engine's reply follows).
+function waitTurn(page, ply) {
+  return page.waitForFunction((p) => Number(document.body.dataset.ply) === p
+    && document.body.dataset.state === 'your-move', ply, { timeout: WAIT });
 }
 
 test('the page loads with the engine and no console error', { skip }, async () => {
-  const { page, context, errors } = await openPage();
+  const opened = await openPage();
+  const { page } = opened;
   const s = await state(page);
   assert.equal(s.state, 'your-move');
   assert.equal(s.ply, 0);
@@ -216,12 +226,12 @@ test('the page loads with the engine and no console error', { skip }, async () =
   const levels = await page.$$eval('#level option', (o) => o.map((x) => x.value));
   assert.ok(levels.includes('full') && levels.includes('1350') && levels.includes('1900'), levels.join());
   assert.ok(await page.evaluate(() => self.crossOriginIsolated), 'the page is cross-origin isolated');
-  assertNoErrors(errors);
-  await context.close();
+  await finish(opened);
 });
 
 test('a game of twenty moves against the engine, by clicks and drags', { skip }, async () => {
-  const { page, context, errors } = await openPage('?depth=1&side=white&level=full');
+  const opened = await openPage('?depth=1&side=white&level=full');
+  const { page } = opened;
   const random = seeded(20270101);
   const avoid = new Map();     // ply -> moves taken back there
   let takebacks = 0;
@@ -259,12 +269,12 @@ test('a game of twenty moves against the engine, by clicks and drags', { skip },
   assert.match(pgn, /1\. \S+ \S+ 2\. /);
   mkdirSync(shots, { recursive: true });
   await page.screenshot({ path: join(shots, 'game.png'), fullPage: true });
-  assertNoErrors(errors);
-  await context.close();
+  await finish(opened);
 });
 
 test('analysis shows three lines and stop ends it', { skip }, async () => {
-  const { page, context, errors } = await openPage('?depth=1');
+  const opened = await openPage('?depth=1');
+  const { page } = opened;
   await page.selectOption('#multipv', '3');
   await page.click('#analyse');
   await waitState(page, ['analysing']);
@@ -279,18 +289,17 @@ test('analysis shows three lines and stop ends it', { skip }, async () => {
   assert.match(log, /> stop[\s\S]*< bestmove \S+/);
   mkdirSync(shots, { recursive: true });
   await page.screenshot({ path: join(shots, 'analysis.png') });
-  assertNoErrors(errors);
-  await context.close();
+  await finish(opened);
 });
 
 test('a broken FEN or PGN is refused and the game stays', { skip }, async () => {
-  const { page, context, errors } = await openPage('?depth=1&side=white');
+  const opened = await openPage('?depth=1&side=white');
+  const { page } = opened;
   const first = await state(page);
   // One move in, so the game is not just the start.
   const choice = chooseMove(first.fen, new Set(), seeded(1));
   await clickMove(page, choice.move, false);
-  await page.waitForFunction(() => Number(document.body.dataset.ply) === 2
-    && document.body.dataset.state === 'your-move', null, { timeout: WAIT });
+  await waitTurn(page, 2);
   const before = await state(page);
   const cases = [
     ['fen', 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1'],   // no such piece
@@ -321,13 +330,13 @@ test('a broken FEN or PGN is refused and the game stays', { skip }, async () => 
   // The game goes on from where it was.
   const next = chooseMove(before.fen, new Set(), seeded(2));
   await clickMove(page, next.move, true);
-  await page.waitForFunction(() => Number(document.body.dataset.ply) === 4, null, { timeout: WAIT });
-  assertNoErrors(errors);
-  await context.close();
+  await waitTurn(page, 4);
+  await finish(opened);
 });
 
 test('Chess960: castling is the king taking its rook, in the UCI text too', { skip }, async () => {
-  const { page, context, errors } = await openPage('?depth=1');
+  const opened = await openPage('?depth=1');
+  const { page } = opened;
   // King on f1, rook on h1: castling short puts them on g1 and f1.
   await page.fill('#fen', 'r3k1r1/pppppppp/8/8/8/8/PPPPPPPP/R4K1R w HAga - 0 1');
   await page.click('#load-fen');
@@ -337,15 +346,12 @@ test('Chess960: castling is the king taking its rook, in the UCI text too', { sk
   const f1 = 5;
   const h1 = 7;
   await clickMove(page, { from: f1, to: h1 }, false);
-  // The board hands the move over a moment after the click.
-  await page.waitForFunction(() => Number(document.body.dataset.ply) === 2
-    && document.body.dataset.state === 'your-move', null, { timeout: WAIT });
+  await waitTurn(page, 2);
   const s = await state(page);
   assert.match(s.fen, /\/R4RK1 w /, s.fen);
   const log = await engineLog(page);
   assert.match(log, /^> setoption name UCI_Chess960 value true$/m);
   assert.match(log, /^> position fen \S+ w \S+ - 0 1 moves f1h1$/m);
   assert.doesNotMatch(log, /illegal|Error/);
-  assertNoErrors(errors);
-  await context.close();
+  await finish(opened);
 });
