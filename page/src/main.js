@@ -290,7 +290,9 @@ function analyse() {
   const generation = ++page.generation;
   const ply = page.game.moves.length;
   const count = Number(ui.multipv.value);
-  const lines = [];
+  let done = [];        // the lines of the last iteration the engine ended
+  let now = [];         // the iteration in progress, by line number
+  let depth = 0;
   page.mode = 'analysis';
   page.analysing = true;
   setState('analysing');
@@ -303,12 +305,17 @@ function analyse() {
     onInfo: (info) => {
       if (generation !== page.generation || info.string !== undefined || !info.pv) return;
       if (info.multipv < 1 || info.multipv > count) return;
-      lines[info.multipv - 1] = info;
+      if (info.depth > depth) {
+        done = mergeLines(now, done, count);
+        now = [];
+        depth = info.depth;
+      }
+      now[info.multipv - 1] = info;
       if (info.multipv === 1) {
         page.evals[ply] = whiteScore(info, ply);
         drawGraph(ui.graph, page.evals, ply);
       }
-      showLines(lines, ply);
+      showLines(mergeLines(now, done, count), ply);
     },
   }).then(() => {
     if (generation !== page.generation) return;
@@ -317,6 +324,20 @@ function analyse() {
     // The best line's arrow stays with its lines.
     refreshBoard(cg.state.drawable.autoShapes);
   });
+}
+
+// The lines of the iteration in progress, then those of the one before
+// that start with other moves: as many lines as asked for, never one move
+// twice while an iteration is under way.
+function mergeLines(now, done, count) {
+  const seen = new Set();
+  const out = [];
+  for (const info of [...now.filter(Boolean), ...done]) {
+    if (seen.has(info.pv[0])) continue;
+    seen.add(info.pv[0]);
+    out.push(info);
+  }
+  return out.slice(0, count);
 }
 
 function showLines(lines, ply) {
