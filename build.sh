@@ -4,7 +4,8 @@
 #   ./build.sh         release build in build/, then start the engine
 #   ./build.sh build   release build only
 #   ./build.sh test    release build and AddressSanitizer + UndefinedBehavior-
-#                      Sanitizer build (build-sanitize/), the test suite in both
+#                      Sanitizer build (build-sanitize/), the test suite in both;
+#                      then the web build's tests if `./build.sh web` has made it
 #   ./build.sh tsan    ThreadSanitizer build (build-tsan/): the search and
 #                      thread tests with four search threads, and the
 #                      protocol scenarios beside the input reader thread
@@ -12,9 +13,12 @@
 #                      MinGW-w64 (build-win32/trevlin.exe)
 #   ./build.sh package the Debian package trevlin_<version>_<arch>.deb, made
 #                      by CPack from the release build in build/
-#   ./build.sh web     the web build in build-web/: the engine's worker and
-#                      the page (index.html, bundled from page/ with the npm
-#                      packages of page/package-lock.json)
+#   ./build.sh web     the WebAssembly engine with emscripten (build-web/):
+#                      the Web Worker trevlin.js, the engine built with
+#                      threads and without, the Node.js program cli.js and
+#                      the npm package build-web/trevlin-<version>.tgz,
+#                      and the page (index.html, bundled from page/ with the
+#                      npm packages of page/package-lock.json)
 #   ./build.sh serve [PORT]
 #                      serves build-web/ on 127.0.0.1 (port 8080), cross-
 #                      origin isolated so that the engine may use threads
@@ -62,17 +66,39 @@ build() {  # build <dir> <cmake options...>
   cmake --build "$dir" -j "$JOBS"
 }
 
-# npm and node for the page; Debian's when the machine has none of its own.
-ensure_node() {
-  if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
-    ensure_packages nodejs npm
+# The web build: both builds of the engine (cmake/web.cmake), then the
+# scripts of web/ beside them and the npm package of it all.
+build_web() {
+  # emscripten's optimizer runs under node and needs Debian's acorn, which a
+  # node that is not Debian's own finds only on this path.
+  if [ -d /usr/share/nodejs ]; then
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
   fi
+  local flavour
+  for flavour in threads single; do
+    local threads=ON
+    [ "$flavour" = single ] && threads=OFF
+    local said
+    if ! said=$(emcmake cmake -S . -B "build-web/$flavour" -DTREVLIN_WEB_THREADS=$threads 2>&1); then
+      echo "$said" >&2
+      exit 1
+    fi
+    cmake --build "build-web/$flavour" --target trevlin -j "$JOBS"
+    cp "build-web/$flavour"/trevlin-"$flavour".* build-web/
+  done
+  cp build-web/threads/package.json build-web/
+  cp web/trevlin.js web/cli.js web/index.mjs web/index.d.ts build-web/
+  cp web/README.md LICENSE build-web/
+  chmod +x build-web/cli.js
+  rm -f build-web/trevlin-*.tgz
+  local tarball
+  tarball=$(cd build-web && npm pack --silent)
+  echo "built build-web/ (worker build-web/trevlin.js) and build-web/$tarball"
 }
 
 # The page: page/'s packages as its lock file names them, bundled into
 # build-web/ beside the engine's worker.
 build_page() {
-  ensure_node
   if [ ! -d page/node_modules ] || [ page/package-lock.json -nt page/node_modules/.package-lock.json ]; then
     (cd page && npm ci --no-audit --no-fund --loglevel=error)
   fi
@@ -120,6 +146,13 @@ case "$mode" in
     (cd build && ctest --output-on-failure -j "$JOBS")
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTREVLIN_SANITIZE=ON
     (cd build-sanitize && ctest --output-on-failure -j "$JOBS")
+    # The web build is not made here (it needs emscripten): tested if there.
+    if compgen -G "build-web/trevlin-*.tgz" >/dev/null && command -v node >/dev/null 2>&1; then
+      TREVLIN_NODE_MODULES=${TREVLIN_NODE_MODULES:-$PWD/page/node_modules} \
+        node --test tests/web/test_package.mjs tests/web/test_browser.mjs
+    else
+      echo "web tests skipped: no web build in build-web/ (./build.sh web makes it)"
+    fi
     page_tests
     ;;
   tsan)
@@ -143,6 +176,16 @@ case "$mode" in
     build build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
     echo "built build-win32/trevlin.exe"
     ;;
+  web)
+    # Debian's nodejs brings npm on some systems and needs Debian's npm
+    # package on others.
+    web_packages=(emscripten node-acorn nodejs)
+    command -v npm >/dev/null 2>&1 || web_packages+=(npm)
+    ensure_packages "${web_packages[@]}"
+    build_web
+    build_page
+    echo "built the page build-web/index.html (./build.sh serve to open it)"
+    ;;
   package)
     # dpkg-shlibdeps (dpkg-dev) and file find the package's dependencies.
     ensure_packages dpkg-dev file
@@ -152,10 +195,6 @@ case "$mode" in
     deb=$(cd build && ls trevlin_*.deb)
     mv "build/$deb" .
     echo "built $deb"
-    ;;
-  web)
-    build_page
-    echo "built build-web/ (./build.sh serve to open it)"
     ;;
   serve)
     if [ ! -f build-web/index.html ]; then

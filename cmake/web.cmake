@@ -73,3 +73,15 @@ else()
   # the stack there, the whole depth of a search.
   list(APPEND TREVLIN_WEB_LINK_FLAGS -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=4194304)
 endif()
+
+# The npm package's description, with the project's version (npm's has
+# three numbers).
+set(TREVLIN_REPOSITORY "git+https://example.org/trevlin.git" CACHE STRING
+    "Where the package says its source is (package.json's repository)")
+set(TREVLIN_NPM_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
+if(PROJECT_VERSION_PATCH STREQUAL "")
+  string(APPEND TREVLIN_NPM_VERSION ".0")
+else()
+  string(APPEND TREVLIN_NPM_VERSION ".${PROJECT_VERSION_PATCH}")
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/web/package.json.in ${CMAKE_BINARY_DIR}/package.json @ONLY)
