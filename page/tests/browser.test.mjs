@@ -267,6 +267,12 @@ test('a game of twenty moves against the engine, by clicks and drags', { skip },
   await page.click('#export-pgn');
   const pgn = await page.inputValue('#pgn');
   assert.match(pgn, /1\. \S+ \S+ 2\. /);
+  // The last position analysed, for the picture: the game, the engine's
+  // thinking, its lines and the graph.
+  await page.click('#analyse');
+  await page.waitForFunction(() => document.getElementById('lines').dataset.count === '3', null, { timeout: WAIT });
+  await page.click('#stop');
+  await waitState(page, ['idle']);
   mkdirSync(shots, { recursive: true });
   await page.screenshot({ path: join(shots, 'game.png'), fullPage: true });
   await finish(opened);
