@@ -73,7 +73,10 @@ function say(text) {
   ui.message.hidden = text === '';
 }
 
+// The engine's refusals (an option it cannot set, a position it does not
+// take) reach the person as well as the log.
 function logLine(dir, line) {
+  if (dir === '<' && /^info string (Error|illegal|cannot|not enough|unknown)/.test(line)) say(`The engine: ${line.slice(12)}`);
   const row = document.createElement('div');
   row.textContent = `${dir} ${line}`;
   ui.log.append(row);

@@ -359,5 +359,16 @@ test('Chess960: castling is the king taking its rook, in the UCI text too', { sk
   assert.match(log, /^> setoption name UCI_Chess960 value true$/m);
   assert.match(log, /^> position fen \S+ w \S+ - 0 1 moves f1h1$/m);
   assert.doesNotMatch(log, /illegal|Error/);
+  // A numbered start from the settings: number 0, BBQNNRKR; a number out of
+  // range is refused and the game stays.
+  await page.selectOption('#startpos', 'chess960-number');
+  await page.fill('#number960', '960');
+  await page.click('#new-game');
+  await page.waitForFunction(() => /0 to 959/.test(document.getElementById('message').textContent), null, { timeout: WAIT });
+  assert.deepEqual(await state(page), s);
+  await page.fill('#number960', '0');
+  await page.click('#new-game');
+  await waitTurn(page, 0);
+  assert.match((await state(page)).fen, /^bbqnnrkr\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/BBQNNRKR w KQkq - 0 1$/);
   await finish(opened);
 });
