@@ -33,12 +33,14 @@ trevlin_boost_link_folder(web-boost-include)
 #
 # C++ exceptions are emscripten's JavaScript-based ones (-fexceptions): the
 # search stops by throwing from its interrupt check, and errors in commands
-# are thrown strings.  WebAssembly's own exceptions (-fwasm-exceptions) would
-# be about 10% faster, but with this emscripten's libraries (3.1.6, with
-# clang 14) a typed catch fails on threads (catch (...) works): the compiler
-# keeps the landing pad's context in a plain global where the unwinder reads
-# a thread-local one; and Asyncify, which the one-thread build needs, does
-# not take them at all.
+# are thrown strings.  They cost nothing measurable: a build without any
+# catching (where a throw aborts) runs the bench no faster.  WebAssembly's
+# own exceptions (-fwasm-exceptions) do not work here: with this
+# emscripten's libraries (3.1.6, with clang 14) a typed catch fails on
+# threads (catch (...) works), since the compiler keeps the landing pad's
+# context in a plain global where the unwinder reads a thread-local one;
+# and Asyncify, which the one-thread build needs, does not take them.
+# -msimd128 made no difference either.
 set(TREVLIN_WEB_FLAGS -O3 -flto -fexceptions)
 if(TREVLIN_WEB_THREADS)
   list(APPEND TREVLIN_WEB_FLAGS -pthread)

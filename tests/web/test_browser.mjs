@@ -71,12 +71,13 @@ for (const kind of ['isolated', 'plain']) {
     const page = await openPage(kind);
     const engine = await openWorker(page, 'trevlin.js');
     await engine.send('uci');
-    await engine.waitFor(/^uciok$/);
+    const options = await engine.waitFor(/^uciok$/);
+    const threadsMax = Number(options.find((l) => l.startsWith('option name Threads')).match(/max (\d+)$/)[1]);
     await engine.send('position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1');
     await engine.send('go perft 3');
     const perft = await engine.waitFor(/^Nodes searched: \d+$/);
     assert.equal(perft.at(-1), 'Nodes searched: 97862');
-    if (threaded) await engine.send('setoption name Threads value 4');
+    if (threaded) await engine.send(`setoption name Threads value ${Math.min(4, threadsMax)}`);
     await engine.send('position startpos');
     await engine.send('go infinite');
     await engine.waitFor(/^info depth 4 /);

@@ -10,7 +10,8 @@
 // are skipped without it).
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {execFileSync, spawnSync} from 'node:child_process';
+import {execFileSync, spawn, spawnSync} from 'node:child_process';
+import {createInterface} from 'node:readline';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -190,6 +191,28 @@ test('a Hash beyond the ceiling is refused and the table stays', async () => {
   const search = await engine.request('go depth 6', /^bestmove /, {timeout: 60000});
   assert.match(search.at(-1), /^bestmove /);
   await engine.quit();
+});
+
+test('a Hash the memory cannot give: an info string, the old table stays', async () => {
+  // 8000 pages of 64 KiB: 500 MB for the whole program, less than the
+  // largest table with the rest.
+  const child = spawn(process.execPath, ['--wasm-max-mem-pages=8000', program],
+                      {stdio: ['pipe', 'pipe', 'inherit']});
+  const lines = [];
+  const done = new Promise((resolve) => {
+    createInterface({input: child.stdout}).on('line', (line) => {
+      lines.push(line);
+      if (line.startsWith('bestmove ')) resolve();
+    });
+    child.on('close', resolve);
+  });
+  child.stdin.write('uci\nsetoption name Hash value 1024\nisready\ngo depth 6\n');
+  await done;
+  child.stdin.end('quit\n');
+  const text = lines.join('\n');
+  assert.match(text, /^info string cannot allocate 1024 MB; the tables stay as they were\nreadyok$/m);
+  assert.match(text, /^info depth 6 .* pv /m);
+  assert.match(text, /^bestmove /m);
 });
 
 test('the end of input ends the program', async () => {
