@@ -13,37 +13,24 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, accessSync, constants } from 'node:fs';
-import { delimiter, dirname, join, resolve } from 'node:path';
+import { existsSync, mkdirSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Chess } from 'chessops/chess';
 import { parseFen } from 'chessops/fen';
 import { makeSquare, squareFile, squareRank } from 'chessops/util';
+import { chromiumProgram } from '../../tests/web/harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(process.env.TREVLIN_WEB_DIR || join(here, '..', '..', 'build-web'));
 const shots = join(root, 'screenshots');
 const WAIT = 60_000;     // the longest wait for one state of the page
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const p = join(dir, name);
-      try {
-        accessSync(p, constants.X_OK);
-        return p;
-      } catch { /* not here */ }
-    }
-  }
-  return null;
-}
-
 let chromium = null;
 try {
   ({ chromium } = await import('playwright-core'));
 } catch { /* reported below */ }
-const browserPath = findChromium();
+const browserPath = chromiumProgram();
 const skip = !chromium ? 'playwright-core is not installed (npm ci in page/)'
   : !browserPath ? 'no chromium on the PATH (apt-get install chromium, or set CHROMIUM)'
   : !existsSync(join(root, 'index.html')) || !existsSync(join(root, 'trevlin.js'))
@@ -74,11 +61,12 @@ before(async () => {
     server.on('exit', (code) => fail(new Error(`serve.py ended (${code}): ${log}`)));
   });
   // Each launch has a fresh profile of its own (a new user-data-dir that
-  // Playwright removes at the end); Playwright passes --no-sandbox itself
-  // when it runs as root.
+  // Playwright removes at the end).  Chromium's sandbox does not start as
+  // root; everyone else keeps it.
   browser = await chromium.launch({
     executablePath: browserPath,
     headless: true,
+    chromiumSandbox: process.getuid?.() !== 0,
     args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
   });
