@@ -39,7 +39,12 @@ def main(argv):
         print(f"not a port: {argv[2]}", file=sys.stderr)
         return 2
     handler = functools.partial(Isolated_Handler, directory=folder)
-    with http.server.ThreadingHTTPServer(("127.0.0.1", port), handler) as server:
+    try:
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+    except OSError as e:
+        print(f"cannot serve on 127.0.0.1:{port}: {e.strerror}", file=sys.stderr)
+        return 1
+    with server:
         # The port chosen when 0 was asked for, for scripts that start us.
         print(f"serving {folder} on http://127.0.0.1:{server.server_address[1]}/", flush=True)
         try:
