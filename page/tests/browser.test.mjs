@@ -360,3 +360,22 @@ test('Chess960: castling is the king taking its rook, in the UCI text too', { sk
   assert.match((await state(page)).fen, /^bbqnnrkr\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/BBQNNRKR w KQkq - 0 1$/);
   await finish(opened);
 });
+
+test('a pawn that reaches the last rank asks for its piece', { skip }, async () => {
+  const opened = await openPage('?depth=1');
+  const { page } = opened;
+  await page.fill('#fen', '4k3/P7/8/8/8/8/8/4K3 w - - 0 1');
+  await page.click('#load-fen');
+  await waitState(page, ['idle']);
+  await page.click('#play-on');
+  await waitState(page, ['your-move']);
+  const a7 = 48;
+  const a8 = 56;
+  await clickMove(page, { from: a7, to: a8 }, true);
+  await page.waitForSelector('#promotion:not([hidden])', { timeout: WAIT });
+  await page.click('#promotion button[data-role="rook"]');
+  await waitTurn(page, 2);
+  assert.equal(await page.textContent('#moves .move'), 'a8=R+');
+  assert.match(await engineLog(page), /^> position fen \S+ w - - 0 1 moves a7a8r$/m);
+  await finish(opened);
+});
