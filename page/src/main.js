@@ -146,10 +146,15 @@ function askPromotion(from, to) {
   refreshBoard();
 }
 
-function choosePromotion(role) {
-  const p = page.pendingPromotion;
+// A promotion no longer asked for (a new game, a move taken back).
+function dropPromotion() {
   page.pendingPromotion = null;
   ui.promotion.hidden = true;
+}
+
+function choosePromotion(role) {
+  const p = page.pendingPromotion;
+  dropPromotion();
   if (!p) return;
   if (role) userMove({ from: p.from, to: p.to, promotion: role });
   else refreshBoard();
@@ -384,6 +389,7 @@ function startFen() {
 function resetGame(game) {
   ++page.generation;
   page.engine.stop();
+  dropPromotion();
   page.game = game;
   page.evals = game.moves.map(() => null);
   page.evals.push(null);
@@ -414,6 +420,7 @@ function takeBack() {
   if (g.moves.length === 0) return;
   ++page.generation;
   page.engine.stop();
+  dropPromotion();
   // In a game: back to the person's last turn.
   let n = 1;
   if (page.mode === 'play') {
@@ -438,6 +445,7 @@ function flip() {
 
 function playOn() {
   // The engine takes the side that is not to move.
+  page.engine.stop();
   page.mode = 'play';
   page.analysing = false;
   page.human = page.game.turn();
