@@ -10,15 +10,15 @@
 # together with the scripts of web/ into build-web/ and the npm package.
 #
 # Each is a factory, TrevlinEngine(module) -> Promise, that web/trevlin.js
-# (the Web Worker) and web/node.js (Node.js) call.  The engine's main()
+# (the Web Worker) and web/cli.js (Node.js) call.  The engine's main()
 # runs on a thread of its own (PROXY_TO_PTHREAD), so that the thread of the
 # script stays free to pass the lines that arrive to src/platform_web.cpp.
 
 option(TREVLIN_WEB_THREADS "Web build with threads (needs shared memory: SharedArrayBuffer)" ON)
 
-# The tables and the engine: the transposition table grows the memory up to
-# this ceiling, and what the platform layer reports to the engine is what
-# is left of it for the tables.
+# The memory grows as the tables need, up to this ceiling; the platform
+# layer gives the tables (Hash) at most half of it, since a resize holds the
+# old table and the new one at once.
 set(TREVLIN_WEB_MEMORY_MB 2048)
 # The search recurses up to its full depth with a board and a move list on
 # every frame: every thread gets the stack a Linux thread gets.
@@ -69,7 +69,10 @@ if(TREVLIN_WEB_THREADS)
        -sPROXY_TO_PTHREAD=1 -sDEFAULT_PTHREAD_STACK_SIZE=${_trevlin_stack}
        # main() and the input reader from the start; a search's helpers get
        # their workers when they first start, and keep them.
-       -sPTHREAD_POOL_SIZE=2)
+       -sPTHREAD_POOL_SIZE=2
+       # Growing shared memory slows the JavaScript side, which only
+       # passes lines here.
+       -Wno-pthreads-mem-growth)
 else()
   # One thread: the input comes in while the program sleeps; Asyncify saves
   # the stack there, the whole depth of a search.

@@ -7,6 +7,10 @@
 // bytes it holds.  The idle loop and the search only look at the queue at
 // their usual polling points.
 //
+// Where the platform has no threads (the web build for pages without shared
+// memory), the same queue is filled by the calls below themselves, from
+// the platform's input, whenever they find it empty.
+//
 // Without the reader (the tests and tools that drive the session
 // directly, and a Windows console, whose key tests stay as they are) both
 // calls go to Session::in and the platform's pending-input test.
