@@ -18,7 +18,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Chess } from 'chessops/chess';
 import { parseFen } from 'chessops/fen';
-import { makeSquare, squareFile, squareRank } from 'chessops/util';
+import { makeSquare, parseSquare, squareFile, squareRank } from 'chessops/util';
 import { chromiumProgram } from '../../tests/web/harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -185,6 +185,15 @@ function seeded(seed) {
   };
 }
 
+// A game from a FEN: loaded, then played from there, the person to move.
+async function playFrom(page, fen) {
+  await page.fill('#fen', fen);
+  await page.click('#load-fen');
+  await waitState(page, ['idle']);
+  await page.click('#play-on');
+  await waitState(page, ['your-move']);
+}
+
 // The lines to and from the engine, as the page's log shows them.
 function engineLog(page) {
   return page.$$eval('#log div', (rows) => rows.map((r) => r.textContent).join('\n'));
@@ -332,14 +341,8 @@ test('Chess960: castling is the king taking its rook, in the UCI text too', { sk
   const opened = await openPage('?depth=1');
   const { page } = opened;
   // King on f1, rook on h1: castling short puts them on g1 and f1.
-  await page.fill('#fen', 'r3k1r1/pppppppp/8/8/8/8/PPPPPPPP/R4K1R w HAga - 0 1');
-  await page.click('#load-fen');
-  await waitState(page, ['idle']);
-  await page.click('#play-on');
-  await waitState(page, ['your-move']);
-  const f1 = 5;
-  const h1 = 7;
-  await clickMove(page, { from: f1, to: h1 }, false);
+  await playFrom(page, 'r3k1r1/pppppppp/8/8/8/8/PPPPPPPP/R4K1R w HAga - 0 1');
+  await clickMove(page, { from: parseSquare('f1'), to: parseSquare('h1') }, false);
   await waitTurn(page, 2);
   const s = await state(page);
   assert.match(s.fen, /\/R4RK1 w /, s.fen);
@@ -364,14 +367,8 @@ test('Chess960: castling is the king taking its rook, in the UCI text too', { sk
 test('a pawn that reaches the last rank asks for its piece', { skip }, async () => {
   const opened = await openPage('?depth=1');
   const { page } = opened;
-  await page.fill('#fen', '4k3/P7/8/8/8/8/8/4K3 w - - 0 1');
-  await page.click('#load-fen');
-  await waitState(page, ['idle']);
-  await page.click('#play-on');
-  await waitState(page, ['your-move']);
-  const a7 = 48;
-  const a8 = 56;
-  await clickMove(page, { from: a7, to: a8 }, true);
+  await playFrom(page, '4k3/P7/8/8/8/8/8/4K3 w - - 0 1');
+  await clickMove(page, { from: parseSquare('a7'), to: parseSquare('a8') }, true);
   await page.waitForSelector('#promotion:not([hidden])', { timeout: WAIT });
   await page.click('#promotion button[data-role="rook"]');
   await waitTurn(page, 2);
