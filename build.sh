@@ -16,7 +16,16 @@
 #   ./build.sh web     the WebAssembly engine with emscripten (build-web/):
 #                      the Web Worker trevlin.js, the engine built with
 #                      threads and without, the Node.js program cli.js and
-#                      the npm package build-web/trevlin-<version>.tgz
+#                      the npm package build-web/trevlin-<version>.tgz,
+#                      and the page (index.html, bundled from page/ with the
+#                      npm packages of page/package-lock.json)
+#   ./build.sh serve [PORT]
+#                      serves build-web/ on 127.0.0.1 (port 8080), cross-
+#                      origin isolated so that the engine may use threads
+#
+# `./build.sh test` also runs the page's tests in headless chromium when the
+# web build, chromium and page/'s npm packages are there, and says why it
+# skips them otherwise (TREVLIN_BROWSER_TESTS=required: a skip fails).
 #
 # Missing Debian packages are installed with apt-get when run as root;
 # otherwise the script names them and stops.
@@ -87,6 +96,39 @@ build_web() {
   echo "built build-web/ (worker build-web/trevlin.js) and build-web/$tarball"
 }
 
+# The page: page/'s packages as its lock file names them, bundled into
+# build-web/ beside the engine's worker.
+build_page() {
+  if [ ! -d page/node_modules ] || [ page/package-lock.json -nt page/node_modules/.package-lock.json ]; then
+    (cd page && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+  node page/build.mjs build-web
+}
+
+chromium_path() {
+  if [ -n "${CHROMIUM:-}" ]; then echo "$CHROMIUM"; return; fi
+  command -v chromium || command -v chromium-browser || true
+}
+
+# The page's tests (page/tests/): its rules in Node, and its scenarios in
+# headless chromium on the web build, which skip, saying why, when the
+# build or the browser is missing.
+page_tests() {
+  local why=""
+  if ! command -v node >/dev/null 2>&1; then
+    why="no node on the PATH"
+  elif [ ! -d page/node_modules/playwright-core ]; then
+    why="page/'s npm packages are not installed (./build.sh web, or npm ci in page/)"
+  fi
+  if [ -n "$why" ]; then
+    echo "page tests skipped: $why" >&2
+    [ "${TREVLIN_BROWSER_TESTS:-}" != required ] || exit 1
+    return 0
+  fi
+  CHROMIUM=$(chromium_path) TREVLIN_WEB_DIR="$PWD/build-web" \
+    node --test --test-concurrency=1 page/tests/
+}
+
 mode=${1:-run}
 case "$mode" in
   run)
@@ -106,10 +148,12 @@ case "$mode" in
     (cd build-sanitize && ctest --output-on-failure -j "$JOBS")
     # The web build is not made here (it needs emscripten): tested if there.
     if compgen -G "build-web/trevlin-*.tgz" >/dev/null && command -v node >/dev/null 2>&1; then
-      node --test tests/web/test_package.mjs tests/web/test_browser.mjs
+      TREVLIN_NODE_MODULES=${TREVLIN_NODE_MODULES:-$PWD/page/node_modules} \
+        node --test tests/web/test_package.mjs tests/web/test_browser.mjs
     else
       echo "web tests skipped: no web build in build-web/ (./build.sh web makes it)"
     fi
+    page_tests
     ;;
   tsan)
     ensure_packages
@@ -139,6 +183,8 @@ case "$mode" in
     command -v npm >/dev/null 2>&1 || web_packages+=(npm)
     ensure_packages "${web_packages[@]}"
     build_web
+    build_page
+    echo "built the page build-web/index.html (./build.sh serve to open it)"
     ;;
   package)
     # dpkg-shlibdeps (dpkg-dev) and file find the package's dependencies.
@@ -150,8 +196,15 @@ case "$mode" in
     mv "build/$deb" .
     echo "built $deb"
     ;;
+  serve)
+    if [ ! -f build-web/index.html ]; then
+      echo "no page in build-web/: run ./build.sh web first" >&2
+      exit 1
+    fi
+    exec python3 page/serve.py build-web "${2:-8080}"
+    ;;
   *)
-    echo "usage: $0 [run|build|test|tsan|windows|package|web]" >&2
+    echo "usage: $0 [run|build|test|tsan|windows|package|web|serve [PORT]]" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,378 @@
+// The page in a real browser: Debian's chromium, headless, driven by
+// playwright-core, the page served by serve.py with the headers of a
+// cross-origin isolated page.
+//
+//   node --test page/tests/     (from the top of the tree, after ./build.sh web)
+//
+// TREVLIN_WEB_DIR: the folder served (build-web); CHROMIUM: the browser
+// (else the first of chromium, chromium-browser on the PATH);
+// TREVLIN_BROWSER_TESTS=required: fail rather than skip.
+// Every wait is on the page's state (<body data-state>, data-ply, the
+// analysis lines), never a fixed time.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Chess } from 'chessops/chess';
+import { parseFen } from 'chessops/fen';
+import { makeSquare, parseSquare, squareFile, squareRank } from 'chessops/util';
+import { chromiumProgram } from '../../tests/web/harness.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(process.env.TREVLIN_WEB_DIR || join(here, '..', '..', 'build-web'));
+const shots = join(root, 'screenshots');
+const WAIT = 60_000;     // the longest wait for one state of the page
+
+let chromium = null;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch { /* reported below */ }
+const browserPath = chromiumProgram();
+const skip = !chromium ? 'playwright-core is not installed (npm ci in page/)'
+  : !browserPath ? 'no chromium on the PATH (apt-get install chromium, or set CHROMIUM)'
+  : !existsSync(join(root, 'index.html')) || !existsSync(join(root, 'trevlin.js'))
+    ? `no web build in ${root} (./build.sh web)` : false;
+if (skip) {
+  // CI asks for the scenarios: there a skip is a failure.
+  if (process.env.TREVLIN_BROWSER_TESTS === 'required') throw new Error(`browser tests cannot run: ${skip}`);
+  console.log(`# browser tests skipped: ${skip}`);
+}
+
+let server = null;
+let base = '';
+let browser = null;
+
+before(async () => {
+  if (skip) return;
+  // The server's request log stays quiet; its last lines come with a failure to start.
+  server = spawn('python3', [join(here, '..', 'serve.py'), root, '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let log = '';
+  server.stderr.on('data', (d) => { log = (log + d).slice(-2000); });
+  base = await new Promise((ok, fail) => {
+    let text = '';
+    server.stdout.on('data', (d) => {
+      text += d;
+      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(text);
+      if (m) ok(m[0]);
+    });
+    server.on('exit', (code) => fail(new Error(`serve.py ended (${code}): ${log}`)));
+  });
+  // Each launch has a fresh profile of its own (a new user-data-dir that
+  // Playwright removes at the end).  Chromium's sandbox does not start as
+  // root; everyone else keeps it.
+  browser = await chromium.launch({
+    executablePath: browserPath,
+    headless: true,
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill();
+});
+
+// A fresh page with its console errors collected; waits for the first
+// state after the engine's start.
+async function openPage(query = '') {
+  const context = await browser.newContext({ viewport: { width: 1200, height: 900 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(`${base}index.html${query}`);
+  await waitState(page, ['your-move', 'engine-thinking']);
+  return { page, context, errors };
+}
+
+function waitState(page, states) {
+  return page.waitForFunction((s) => s.includes(document.body.dataset.state), states, { timeout: WAIT });
+}
+
+async function state(page) {
+  return page.evaluate(() => ({
+    state: document.body.dataset.state,
+    ply: Number(document.body.dataset.ply),
+    fen: document.getElementById('board').dataset.fen,
+  }));
+}
+
+// The centre of a square on the screen, as the board is turned.
+async function squareCentre(page, square) {
+  const box = await page.locator('cg-board').boundingBox();
+  const orientation = await page.evaluate(() => document.getElementById('board').dataset.orientation);
+  const size = box.width / 8;
+  let file = squareFile(square);
+  let rank = squareRank(square);
+  if (orientation === 'black') { file = 7 - file; rank = 7 - rank; }
+  return { x: box.x + (file + 0.5) * size, y: box.y + (7 - rank + 0.5) * size };
+}
+
+async function clickMove(page, move, drag) {
+  const a = await squareCentre(page, move.from);
+  const b = await squareCentre(page, move.to);
+  if (drag) {
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.down();
+    await page.mouse.move((a.x + b.x) / 2, (a.y + b.y) / 2, { steps: 4 });
+    await page.mouse.move(b.x, b.y, { steps: 4 });
+    await page.mouse.up();
+  } else {
+    await page.mouse.click(a.x, a.y);
+    await page.mouse.click(b.x, b.y);
+  }
+  if (move.promotion) await page.click('#promotion button[data-role="queen"]');
+}
+
+const VALUE = { pawn: 1, knight: 3, bishop: 3, rook: 5, queen: 9, king: 0 };
+
+function legalMoves(pos) {
+  const out = [];
+  for (const [from, dests] of pos.allDests()) {
+    for (const to of dests) {
+      const piece = pos.board.get(from);
+      // Castling is the king taking its rook; the board takes that too.
+      const promotes = piece.role === 'pawn' && (squareRank(to) === 0 || squareRank(to) === 7);
+      out.push(promotes ? { from, to, promotion: 'queen' } : { from, to });
+    }
+  }
+  return out;
+}
+
+function material(pos, color) {
+  let sum = 0;
+  for (const sq of pos.board[color]) sum += VALUE[pos.board.get(sq).role];
+  return sum;
+}
+
+// A player that looks one reply ahead for material, the ties broken by a
+// seeded generator: enough to last twenty moves against a shallow search.
+function chooseMove(fen, avoid, random) {
+  const pos = Chess.fromSetup(parseFen(fen).unwrap()).unwrap();
+  const me = pos.turn;
+  const them = me === 'white' ? 'black' : 'white';
+  let best = null;
+  for (const m of legalMoves(pos)) {
+    const key = `${makeSquare(m.from)}${makeSquare(m.to)}`;
+    if (avoid.has(key)) continue;
+    const after = pos.clone();
+    after.play(m);
+    let worst = Infinity;
+    const replies = legalMoves(after);
+    if (replies.length === 0) worst = after.isCheck() ? 1000 : 0;
+    for (const r of replies) {
+      const p = after.clone();
+      p.play(r);
+      const v = p.isCheckmate() ? -1000 : material(p, me) - material(p, them);
+      worst = Math.min(worst, v);
+    }
+    const score = worst + random() * 0.5;
+    if (!best || score > best.score) best = { move: m, key, score };
+  }
+  return best;
+}
+
+function seeded(seed) {
+  let s = seed >>> 0;
+  return () => {
+    s = (s * 1664525 + 1013904223) >>> 0;
+    return s / 2 ** 32;
+  };
+}
+
+// A game from a FEN: loaded, then played from there, the person to move.
+async function playFrom(page, fen) {
+  await page.fill('#fen', fen);
+  await page.click('#load-fen');
+  await waitState(page, ['idle']);
+  await page.click('#play-on');
+  await waitState(page, ['your-move']);
+}
+
+// The lines to and from the engine, as the page's log shows them.
+function engineLog(page) {
+  return page.$$eval('#log div', (rows) => rows.map((r) => r.textContent).join('\n'));
+}
+
+// The end of a scenario: no console error on the way, the page closed.
+async function finish({ context, errors }) {
+  assert.deepEqual(errors, [], `console errors: ${errors.join(' | ')}`);
+  await context.close();
+}
+
+// The person's turn at ply (the board hands a move over a moment after
+// the click, and the engine's reply follows).
+function waitTurn(page, ply) {
+  return page.waitForFunction((p) => Number(document.body.dataset.ply) === p
+    && document.body.dataset.state === 'your-move', ply, { timeout: WAIT });
+}
+
+test('the page loads with the engine and no console error', { skip }, async () => {
+  const opened = await openPage();
+  const { page } = opened;
+  const s = await state(page);
+  assert.equal(s.state, 'your-move');
+  assert.equal(s.ply, 0);
+  assert.match(await page.textContent('#engine-name'), /Trevlin/);
+  // The level select offers the strength limit's range and full strength.
+  const levels = await page.$$eval('#level option', (o) => o.map((x) => x.value));
+  assert.ok(levels.includes('full') && levels.includes('1350') && levels.includes('1900'), levels.join());
+  assert.ok(await page.evaluate(() => self.crossOriginIsolated), 'the page is cross-origin isolated');
+  await finish(opened);
+});
+
+test('a game of twenty moves against the engine, by clicks and drags', { skip }, async () => {
+  const opened = await openPage('?depth=1&side=white&level=full');
+  const { page } = opened;
+  const random = seeded(20270101);
+  const avoid = new Map();     // ply -> moves taken back there
+  let takebacks = 0;
+  let drag = false;
+  for (;;) {
+    await waitState(page, ['your-move', 'game-over']);
+    const s = await state(page);
+    if (s.state === 'game-over') {
+      if (s.ply >= 40) break;
+      // Over too soon: back to the person's move before it, another move.
+      assert.ok(++takebacks < 30, 'too many games ended before the twentieth move');
+      await page.click('#take-back');
+      await page.waitForFunction((p) => Number(document.body.dataset.ply) < p
+        && document.body.dataset.state === 'your-move', s.ply, { timeout: WAIT });
+      continue;
+    }
+    if (s.ply >= 40) break;
+    if (!avoid.has(s.ply)) avoid.set(s.ply, new Set());
+    const choice = chooseMove(s.fen, avoid.get(s.ply), random);
+    assert.ok(choice, `no move left to try at ply ${s.ply}`);
+    avoid.get(s.ply).add(choice.key);
+    for (const k of [...avoid.keys()]) if (k > s.ply) avoid.delete(k);
+    await clickMove(page, choice.move, drag);
+    drag = !drag;
+    await page.waitForFunction((p) => Number(document.body.dataset.ply) > p, s.ply, { timeout: WAIT });
+  }
+  const s = await state(page);
+  assert.ok(s.ply >= 40, `the game has ${s.ply} plies`);
+  const moves = await page.$$eval('#moves .move', (m) => m.length);
+  assert.equal(moves, s.ply);
+  // The engine's thinking was shown in SAN, and the graph has its scores.
+  assert.ok(Number(await page.getAttribute('#graph', 'data-points')) > 0);
+  await page.click('#export-pgn');
+  const pgn = await page.inputValue('#pgn');
+  assert.match(pgn, /1\. \S+ \S+ 2\. /);
+  // The last position analysed, for the picture: the game, the engine's
+  // thinking, its lines and the graph.
+  await page.click('#analyse');
+  await page.waitForFunction(() => document.getElementById('lines').dataset.count === '3', null, { timeout: WAIT });
+  await page.click('#stop');
+  await waitState(page, ['idle']);
+  mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: join(shots, 'game.png'), fullPage: true });
+  await finish(opened);
+});
+
+test('analysis shows three lines and stop ends it', { skip }, async () => {
+  const opened = await openPage('?depth=1');
+  const { page } = opened;
+  await page.selectOption('#multipv', '3');
+  await page.click('#analyse');
+  await waitState(page, ['analysing']);
+  await page.waitForFunction(() => document.getElementById('lines').dataset.count === '3', null, { timeout: WAIT });
+  const lines = await page.$$eval('#lines li .pv', (l) => l.map((x) => x.textContent));
+  assert.equal(lines.length, 3);
+  for (const l of lines) assert.match(l, /^1\. [NBRQK]?[a-h]?[1-8]?x?[a-h][1-8]/);
+  assert.equal(new Set(lines.map((l) => l.split(' ')[1])).size, 3, `three first moves: ${lines}`);
+  await page.click('#stop');
+  await waitState(page, ['idle']);
+  const log = await engineLog(page);
+  assert.match(log, /> stop[\s\S]*< bestmove \S+/);
+  mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: join(shots, 'analysis.png') });
+  await finish(opened);
+});
+
+test('a broken FEN or PGN is refused and the game stays', { skip }, async () => {
+  const opened = await openPage('?depth=1&side=white');
+  const { page } = opened;
+  const first = await state(page);
+  // One move in, so the game is not just the start.
+  const choice = chooseMove(first.fen, new Set(), seeded(1));
+  await clickMove(page, choice.move, false);
+  await waitTurn(page, 2);
+  const before = await state(page);
+  const cases = [
+    ['fen', 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1'],   // no such piece
+    ['fen', 'rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1'],     // no black king
+    ['fen', 'rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1'],   // nine files
+    ['fen', 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1'],   // no side to move
+    ['fen', ''],
+    ['pgn', '1. e4 e5 2. Ke3 *'],                                           // not legal
+    ['pgn', '[Event "x"]\n[FEN "8/8/8/8/8/8/8/8 w - - 0 1"]\n\n1. e4 *'],  // broken start
+    ['pgn', '1. e4 e5 2. Nf3 hello *'],                                     // not a move
+  ];
+  for (const [kind, text] of cases) {
+    if (kind === 'fen') {
+      await page.fill('#fen', text);
+      await page.click('#load-fen');
+    } else {
+      await page.fill('#pgn', text);
+      await page.click('#load-pgn');
+    }
+    await page.waitForFunction((k) => {
+      const m = document.getElementById('message');
+      return !m.hidden && m.textContent.startsWith(`${k.toUpperCase()} refused`);
+    }, kind, { timeout: WAIT });
+    assert.deepEqual(await state(page), before, `after ${kind} ${JSON.stringify(text)}`);
+    assert.equal(await page.inputValue('#fen'), before.fen);
+    await page.evaluate(() => { document.getElementById('message').hidden = true; });
+  }
+  // The game goes on from where it was.
+  const next = chooseMove(before.fen, new Set(), seeded(2));
+  await clickMove(page, next.move, true);
+  await waitTurn(page, 4);
+  await finish(opened);
+});
+
+test('Chess960: castling is the king taking its rook, in the UCI text too', { skip }, async () => {
+  const opened = await openPage('?depth=1');
+  const { page } = opened;
+  // King on f1, rook on h1: castling short puts them on g1 and f1.
+  await playFrom(page, 'r3k1r1/pppppppp/8/8/8/8/PPPPPPPP/R4K1R w HAga - 0 1');
+  await clickMove(page, { from: parseSquare('f1'), to: parseSquare('h1') }, false);
+  await waitTurn(page, 2);
+  const s = await state(page);
+  assert.match(s.fen, /\/R4RK1 w /, s.fen);
+  const log = await engineLog(page);
+  assert.match(log, /^> setoption name UCI_Chess960 value true$/m);
+  assert.match(log, /^> position fen \S+ w \S+ - 0 1 moves f1h1$/m);
+  assert.doesNotMatch(log, /illegal|Error/);
+  // A numbered start from the settings: number 0, BBQNNRKR; a number out of
+  // range is refused and the game stays.
+  await page.selectOption('#startpos', 'chess960-number');
+  await page.fill('#number960', '960');
+  await page.click('#new-game');
+  await page.waitForFunction(() => /0 to 959/.test(document.getElementById('message').textContent), null, { timeout: WAIT });
+  assert.deepEqual(await state(page), s);
+  await page.fill('#number960', '0');
+  await page.click('#new-game');
+  await waitTurn(page, 0);
+  assert.match((await state(page)).fen, /^bbqnnrkr\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/BBQNNRKR w KQkq - 0 1$/);
+  await finish(opened);
+});
+
+test('a pawn that reaches the last rank asks for its piece', { skip }, async () => {
+  const opened = await openPage('?depth=1');
+  const { page } = opened;
+  await playFrom(page, '4k3/P7/8/8/8/8/8/4K3 w - - 0 1');
+  await clickMove(page, { from: parseSquare('a7'), to: parseSquare('a8') }, true);
+  await page.waitForSelector('#promotion:not([hidden])', { timeout: WAIT });
+  await page.click('#promotion button[data-role="rook"]');
+  await waitTurn(page, 2);
+  assert.equal(await page.textContent('#moves .move'), 'a8=R+');
+  assert.match(await engineLog(page), /^> position fen \S+ w - - 0 1 moves a7a8r$/m);
+  await finish(opened);
+});
