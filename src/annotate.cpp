@@ -161,7 +161,7 @@ class Job_Engine {
   Search_Engine engine;
 
   // Throws std::bad_alloc.
-  Job_Engine(const Options& o) : pawns(make_pawn_table(HELPER_PAWN_TABLE_BITS)) {
+  explicit Job_Engine(const Options& o) : style(o.style), pawns(make_pawn_table(HELPER_PAWN_TABLE_BITS)) {
     engine.pawns = &pawns;
     // A table about the size of a search under a node limit (results do
     // not depend on the job count); 32 MB otherwise.
@@ -175,7 +175,6 @@ class Job_Engine {
       free_pawn_table(pawns);
       throw std::bad_alloc();
     }
-    o.style->apply(engine);
   }
   ~Job_Engine() {
     engine.set_thread_count(1);
@@ -190,9 +189,11 @@ class Job_Engine {
     engine.reset();
     engine.output.post = false;
     engine.input_hook = never_interrupted;
+    style->apply(engine);
   }
 
  private:
+  const Style_Choice* style;
   Pawn_Table pawns;
 };
 
@@ -259,19 +260,24 @@ std::string escape_tag_value(const std::string& v) {
   return out;
 }
 
-std::string move_number(const Board& b) {
-  const int n = b.full_move_clock > 0 ? b.full_move_clock : 1;
-  return std::to_string(n) + (b.to_move == WHITE ? "." : "...");
+// The move number of a game's ply (0: its first move) as written before
+// the move: "12." for White, "12..." for Black.  The count starts at the
+// start position's full-move number (1 when that is 0).
+std::string move_number(const Board& start, size_t ply) {
+  const size_t from_white = ply + (start.to_move == BLACK ? 1 : 0);
+  const size_t number = std::max<size_t>(1, start.full_move_clock) + from_white / 2;
+  return std::to_string(number) + (from_white % 2 ? "..." : ".");
 }
 
-// The line from b as SAN with move numbers, at most `plies` moves, the
-// evaluation after the first.
-void write_line(Line_Writer& w, Board b, const Move_Vector& pv, int plies, const std::string& first_mark) {
+// The line from the game's ply `ply` (b the position there) as SAN with
+// move numbers, at most `plies` moves, the evaluation after the first.
+void write_line(Line_Writer& w, const Board& start, size_t ply, Board b, const Move_Vector& pv, int plies,
+                const std::string& first_mark) {
   for (unsigned i = 0; i < pv.count && int(i) < plies; ++i) {
     const Move m = legal_move_like(b, pv.move[i]);
     if (m == NULL_MOVE) break;
     if (i == 0 || b.to_move == WHITE)
-      w.word(move_number(b) + " " + b.to_san(m), i == 0);
+      w.word(move_number(start, ply + i) + " " + b.to_san(m), i == 0);
     else
       w.word(b.to_san(m));
     if (i == 0) w.word("{ [%eval " + first_mark + "] }");
@@ -364,7 +370,7 @@ Game_Output annotate_game(const PGN_Game_Text& g, Job_Engine& job, const Search_
     const size_t at = g.move_items[k];
     copy_items_until(at);
     const Board& b = boards[k];
-    w.word(move_number(b) + " " + b.to_san(g.moves[k]));
+    w.word(move_number(g.start, k) + " " + b.to_san(g.moves[k]));
     item = at + 1;
     bool ours_given = nags[k] == 0;
     for (; item < g.items.size() && g.items[item].type == PGN_Item::NAG; ++item) {
@@ -377,7 +383,7 @@ Game_Output annotate_game(const PGN_Game_Text& g, Job_Engine& job, const Search_
     copy_items_until(end);
     if (nags[k] == 2 || nags[k] == 4) {
       w.word("(");
-      write_line(w, b, results[k].pv, 6, eval_mark(results[k].score, b.to_move));
+      write_line(w, g.start, k, b, results[k].pv, 6, eval_mark(results[k].score, b.to_move));
       w.word(")", true);
     }
   }
