@@ -28,11 +28,12 @@ const char* const annotate_usage =
     "  annotate IN.pgn [-o OUT.pgn] [--nodes N | --depth D | --movetime MS]\n"
     "          [--jobs J] [--threads T] [--style classic] [--graphs DIR]\n"
     "          [--first N] [--last M]\n"
-    "                 search every position of every game of IN.pgn and\n"
-    "                 write the games to OUT.pgn (default: standard output)\n"
-    "                 with an evaluation after each move, $6/$2/$4 for\n"
-    "                 inaccuracies, mistakes and blunders, the better move\n"
-    "                 after a mistake or blunder and per-game counts in tags;\n"
+    "                 search every position of every game of IN.pgn (-:\n"
+    "                 standard input) and write the games to OUT.pgn\n"
+    "                 (default: standard output) with an evaluation after\n"
+    "                 each move, $6/$2/$4 for inaccuracies, mistakes and\n"
+    "                 blunders, the better move after a mistake or blunder\n"
+    "                 and per-game counts in tags;\n"
     "                 --nodes (default 100000), --depth or --movetime limit\n"
     "                 each search; --jobs games at a time (default: the\n"
     "                 cores), --threads search threads each (default 1);\n"
@@ -104,7 +105,8 @@ Options parse_options(int argc, char** argv) {
     }
   };
   auto limit = [&](const char* flag) {
-    if (limit_given) throw Usage_Error{std::string("give one of --nodes, --depth and --movetime, not ") + flag + " as well"};
+    if (limit_given)
+      throw Usage_Error{std::string("give one of --nodes, --depth and --movetime, not ") + flag + " as well"};
     limit_given = true;
   };
   for (int i = 0; i < argc; ++i) {
@@ -129,7 +131,11 @@ Options parse_options(int argc, char** argv) {
       o.style = nullptr;
       for (const Style_Choice& s : STYLES)
         if (to_upper(name) == to_upper(s.name)) o.style = &s;
-      if (!o.style) throw Usage_Error{"unknown style '" + name + "' (there is: classic)"};
+      if (!o.style) {
+        std::string known;
+        for (const Style_Choice& s : STYLES) known += std::string(known.empty() ? "" : ", ") + s.name;
+        throw Usage_Error{"unknown style '" + name + "' (the styles: " + known + ")"};
+      }
     } else if (a == "--graphs") {
       o.graphs = value(i);
     } else if (a == "--first") {
@@ -370,14 +376,16 @@ Game_Output annotate_game(const PGN_Game_Text& g, Job_Engine& job, const Search_
     const size_t at = g.move_items[k];
     copy_items_until(at);
     const Board& b = boards[k];
-    w.word(move_number(g.start, k) + " " + b.to_san(g.moves[k]));
+    // The move and its glyphs stay on one line.
+    std::string move = move_number(g.start, k) + " " + b.to_san(g.moves[k]);
     item = at + 1;
     bool ours_given = nags[k] == 0;
     for (; item < g.items.size() && g.items[item].type == PGN_Item::NAG; ++item) {
-      w.word(g.items[item].text);
+      move += " " + g.items[item].text;
       if (g.items[item].text == "$" + std::to_string(nags[k])) ours_given = true;
     }
-    if (!ours_given) w.word("$" + std::to_string(nags[k]));
+    if (!ours_given) move += " $" + std::to_string(nags[k]);
+    w.word(move);
     w.word("{ [%eval " + eval_mark(results[k + 1].score, boards[k + 1].to_move) + "] }");
     const size_t end = k + 1 < n ? g.move_items[k + 1] : g.items.size();
     copy_items_until(end);
@@ -574,14 +582,15 @@ class Progress {
 // ---------------------------------------------------------------------------
 // The run
 
+// The whole file ("-": standard input).
 bool read_file(const std::string& path, std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
   if (!f) return false;
   char buffer[1 << 16];
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
   const bool ok = !std::ferror(f);
-  std::fclose(f);
+  if (f != stdin) std::fclose(f);
   return ok;
 }
 

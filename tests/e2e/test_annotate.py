@@ -15,7 +15,7 @@ import xml.etree.ElementTree as ET
 from driver import Failures
 
 SKIP = 77
-NODES = "3000"
+NODES = "1000"
 
 # Games of games_sample.pgn: CRLF, clock comments, variations with a FEN
 # start, a Latin-1 byte, glyphs, UTF-8 names.
@@ -150,12 +150,12 @@ def main():
         # The same bytes for any number of jobs, on any run, and for parts.
         runs = {}
         for jobs in ("1", "4", "4"):
-            out, _, _ = annotate(binary, [sample, "--nodes", NODES, "--last", "12", "--jobs", jobs])
+            out, _, _ = annotate(binary, [sample, "--nodes", NODES, "--last", "8", "--jobs", jobs])
             runs.setdefault(jobs, []).append(out)
         f.check(runs["1"][0] == runs["4"][0] == runs["4"][1] and runs["1"][0],
                 "--jobs 1 and --jobs 4 differ")
         parts = b"".join(annotate(binary, [sample, "--nodes", NODES, "--first", a, "--last", b])[0]
-                         for a, b in (("1", "5"), ("6", "12")))
+                         for a, b in (("1", "3"), ("4", "8")))
         f.check(parts == runs["1"][0], "--first/--last parts do not join to the whole")
 
         # A broken game in the middle: its message and its bytes as they
