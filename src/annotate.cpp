@@ -257,15 +257,6 @@ class Line_Writer {
   }
 };
 
-std::string escape_tag_value(const std::string& v) {
-  std::string out;
-  for (char c : v) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 // The move number of a game's ply (0: its first move) as written before
 // the move: "12." for White, "12..." for Black.  The count starts at the
 // start position's full-move number (1 when that is 0).
@@ -291,8 +282,11 @@ void write_line(Line_Writer& w, const Board& start, size_t ply, Board b, const M
   }
 }
 
+// A comment of the move text: in braces, also one that was written after
+// a semicolon (readers that take no semicolon comments read it then), but
+// for one holding a closing brace.
 void write_comment(Line_Writer& w, const PGN_Item& item, bool glue) {
-  if (item.type == PGN_Item::COMMENT) {
+  if (item.type == PGN_Item::COMMENT || item.text.find('}') == std::string::npos) {
     w.word("{" + item.text + "}", glue);
   } else {
     w.word(";" + item.text, glue);
@@ -353,7 +347,7 @@ Game_Output annotate_game(const PGN_Game_Text& g, Job_Engine& job, const Search_
     tagged.set_tag(who + "Blunders", std::to_string(s.blunders));
     tagged.set_tag(who + "ACPL", s.moves ? std::to_string((s.loss + s.moves / 2) / s.moves) : "-");
   }
-  for (const PGN_Tag& t : tagged.tags) out.pgn += "[" + t.name + " \"" + escape_tag_value(t.value) + "\"]\n";
+  for (const PGN_Tag& t : tagged.tags) out.pgn += "[" + t.name + " \"" + t.text + "\"]\n";
   out.pgn += "\n";
 
   // The move text: each move with its glyphs (the game's, then ours), the
@@ -397,6 +391,11 @@ Game_Output annotate_game(const PGN_Game_Text& g, Job_Engine& job, const Search_
   }
   copy_items_until(g.items.size());
   w.word(g.result);
+  // The comments after the result, as they were written.
+  for (const PGN_Item& it : g.trailing) {
+    w.newline();
+    w.word(it.type == PGN_Item::COMMENT ? "{" + it.text + "}" : ";" + it.text);
+  }
   out.pgn += w.text + "\n\n";
   return out;
 }

@@ -132,7 +132,7 @@ class Game_Scanner {
   void finish_game();
   void set_up_board();
   void add(PGN_Item::Type type, const std::string& text, int at) {
-    game().items.push_back(PGN_Item{type, text, at, depth});
+    (ended ? game().trailing : game().items).push_back(PGN_Item{type, text, at, depth});
   }
   void read_tag();
   void read_comment();
@@ -178,15 +178,18 @@ void Game_Scanner::finish_game() {
 void Game_Scanner::read_tag() {
   const int at = line;
   ++p;  // '['
-  std::string name, value;
+  std::string name, value, text;
   while (p < s.size() && !is_space(s[p]) && s[p] != '"' && s[p] != ']') name += s[p++];
   while (p < s.size() && is_blank(s[p])) ++p;
-  bool closed = false;
+  bool closed = false, quoted = false;
   if (p < s.size() && s[p] == '"') {
+    quoted = true;
+    const size_t begin = p + 1;
     for (++p; p < s.size() && s[p] != '"' && s[p] != '\n'; ++p) {
       if (s[p] == '\\' && p + 1 < s.size() && (s[p + 1] == '"' || s[p + 1] == '\\')) ++p;
       value += s[p];
     }
+    text = s.substr(begin, p - begin);
     if (p < s.size() && s[p] == '"') {
       ++p;
       while (p < s.size() && is_blank(s[p])) ++p;
@@ -206,7 +209,8 @@ void Game_Scanner::read_tag() {
   ++p;  // ']'
   if (name == "FEN") fen_line = at;
   if (name == "Variant") variant_line = at;
-  game().set_tag(name, value);
+  PGN_Tag& tag = game().set_tag(name, value);
+  if (quoted) tag.text = text;
 }
 
 void Game_Scanner::read_comment() {
@@ -325,8 +329,8 @@ std::vector<PGN_Game_Text> Game_Scanner::run() {
       read_tag();
       continue;
     }
-    // Comments after the result are the game's last ones; anything else
-    // begins the next game.
+    // Comments after the result belong to the game (kept after it);
+    // anything else begins the next game.
     if (!in_game || (ended && c != '{' && c != ';')) begin_game(p);
     if (!has_moves) {
       has_moves = true;
@@ -378,13 +382,20 @@ const std::string* PGN_Game_Text::tag(const std::string& name) const {
   return nullptr;
 }
 
-void PGN_Game_Text::set_tag(const std::string& name, const std::string& value) {
+PGN_Tag& PGN_Game_Text::set_tag(const std::string& name, const std::string& value) {
+  std::string text;
+  for (char c : value) {
+    if (c == '"' || c == '\\') text += '\\';
+    text += c;
+  }
   for (PGN_Tag& t : tags)
     if (t.name == name) {
       t.value = value;
-      return;
+      t.text = text;
+      return t;
     }
-  tags.push_back(PGN_Tag{name, value});
+  tags.push_back(PGN_Tag{name, value, text});
+  return tags.back();
 }
 
 std::vector<PGN_Game_Text> read_pgn_games(const std::string& bytes) { return Game_Scanner(bytes).run(); }

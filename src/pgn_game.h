@@ -20,7 +20,9 @@
 #include "move.h"
 
 struct PGN_Tag {
-  std::string name, value;  // the value without its quotes and escapes
+  std::string name;
+  std::string value;  // without its quotes and escapes
+  std::string text;   // as it is to be written between the quotes (as read)
 };
 
 // One item of a game's move text.  The main line's moves are read; the
@@ -52,6 +54,9 @@ struct PGN_Game_Text {
   // The move text: comments before the first move, then each main-line move
   // followed by its glyphs, comments and variations.
   std::vector<PGN_Item> items;
+  // Comments after the result, before the next game (the form of each
+  // kept: a LINE_COMMENT or a COMMENT).
+  std::vector<PGN_Item> trailing;
   // The game's result as the move text ends it ("1-0", "0-1", "1/2-1/2" or
   // "*"); the Result tag's value, or "*", when the text has none.
   std::string result = "*";
@@ -71,8 +76,9 @@ struct PGN_Game_Text {
   bool ok() const { return error.empty(); }
   // The value of a tag; nullptr when the game has none of that name.
   const std::string* tag(const std::string& name) const;
-  // Sets a tag, in place when the game has one of that name, else at the end.
-  void set_tag(const std::string& name, const std::string& value);
+  // Sets a tag (its text escaped), in place when the game has one of that
+  // name, else at the end.
+  PGN_Tag& set_tag(const std::string& name, const std::string& value);
 };
 
 // Every game of a file's bytes, in order.  A game begins at a tag section

@@ -27,13 +27,12 @@ std::string main_line(const PGN_Game_Text& g) {
   return s;
 }
 
-// The items as text: type letter and text, depth as brackets.
+// The items as text, type letter and text, then those after the result.
 std::string items(const PGN_Game_Text& g) {
+  static const char* const letters = "MNC;()T";
   std::string s;
-  for (const PGN_Item& i : g.items) {
-    static const char* const letters = "MNC;()T";
-    s += std::string(s.empty() ? "" : " ") + letters[i.type] + ":" + i.text;
-  }
+  for (const PGN_Item& i : g.items) s += std::string(s.empty() ? "" : " ") + letters[i.type] + ":" + i.text;
+  for (const PGN_Item& i : g.trailing) s += std::string(" | ") + letters[i.type] + ":" + i.text;
   return s;
 }
 
@@ -60,7 +59,7 @@ TEST_F(PGN_Game_Test, ReadsWhatRealFilesHold) {
        "1. Nh3 Nh6 2. O-O O-O *\n",
        "Nh3 Nh6 O-O O-O", "M:Nh3 M:Nh6 M:O-O M:O-O", "*"},
       {"comments after the result", "[Event \"x\"]\n\n1. d4 1/2-1/2\n; note\n{more}\n",
-       "d4", "M:d4 ;: note C:more", "1/2-1/2"},
+       "d4", "M:d4 | ;: note | C:more", "1/2-1/2"},
   };
   for (const Case& c : cases) {
     const std::vector<PGN_Game_Text> games = read_pgn_games(c.text);
@@ -109,13 +108,15 @@ TEST_F(PGN_Game_Test, BadGamesAreReportedAndTheOthersRead) {
 
 TEST_F(PGN_Game_Test, TagsKeepTheirOrderAndBytes) {
   // A blank line inside the tag section, an escaped quote, a Latin-1 byte.
-  const std::string text = "[Event \"a \\\"b\\\"\"]\n\n[White \"Polg\xe1r\"]  [Black \"x\"]\n\n1. e4 *\n";
+  const std::string text = "[Event \"a \\\"b\\\"\"]\n\n[White \"Polg\xe1r\"]  [Black \"x\\ y\"]\n\n1. e4 *\n";
   const PGN_Game_Text g = read_pgn_games(text)[0];
   ASSERT_TRUE(g.ok()) << g.error;
   ASSERT_EQ(g.tags.size(), 3u);
   EXPECT_EQ(g.tags[0].value, "a \"b\"");
+  EXPECT_EQ(g.tags[0].text, "a \\\"b\\\"");
   EXPECT_EQ(g.tags[1].name, "White");
   EXPECT_EQ(*g.tag("White"), "Polg\xe1r");
+  EXPECT_EQ(g.tags[2].text, "x\\ y");  // a backslash before no quote is kept as written
   EXPECT_EQ(g.tag("Site"), nullptr);
 }
 

@@ -17,9 +17,10 @@ from driver import Failures
 SKIP = 77
 NODES = "1000"
 
-# Games of games_sample.pgn: CRLF, clock comments, variations with a FEN
-# start, a Latin-1 byte, glyphs, UTF-8 names.
-SAMPLE_RANGES = [(1, 2), (203, 204), (238, 238), (271, 271), (278, 278), (305, 305)]
+# Games of games_sample.pgn: CRLF, clock comments, semicolon comments after
+# the result, variations with a FEN start, a Latin-1 byte, glyphs, UTF-8
+# names.
+SAMPLE_RANGES = [(1, 2), (203, 204), (233, 233), (238, 238), (271, 271), (278, 278), (305, 305)]
 # pgn-extract refuses game 101 of the sample (a null move in the main line),
 # so games_sample.uci has no line for it.
 REFUSED = 101
