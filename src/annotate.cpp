@@ -456,8 +456,12 @@ std::string graph_svg(const PGN_Game_Text& g, const std::vector<int>& evals, con
   svg += "<title>" + title + "</title>\n";
   svg += "<rect x=\"0\" y=\"0\" width=\"800\" height=\"320\" fill=\"#ffffff\"/>\n";
   svg += "<text x=\"400\" y=\"18\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"14\">" + title + "</text>\n";
-  svg += "<text x=\"400\" y=\"33\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"11\" fill=\"#555555\">" +
+  svg += "<text x=\"" + fixed(left, 1) + "\" y=\"33\" font-family=\"sans-serif\" font-size=\"11\" fill=\"#555555\">" +
          xml_text(tag("Event") + ", " + tag("Date")) + "</text>\n";
+  svg += "<text x=\"" + fixed(width - right, 1) +
+         "\" y=\"33\" text-anchor=\"end\" font-family=\"sans-serif\" font-size=\"11\" fill=\"#555555\">"
+         "<tspan fill=\"#e6c229\">\u25cf</tspan> inaccuracy <tspan fill=\"#ff7f0e\">\u25cf</tspan> mistake "
+         "<tspan fill=\"#d62728\">\u25cf</tspan> blunder</text>\n";
   // Black's half below, White's above; lines every pawn.
   svg += "<rect x=\"" + fixed(left, 1) + "\" y=\"" + fixed(top, 1) + "\" width=\"" + fixed(plot_w, 1) + "\" height=\"" +
          fixed(plot_h, 1) + "\" fill=\"#f4f4f4\" stroke=\"#999999\"/>\n";
@@ -495,9 +499,6 @@ std::string graph_svg(const PGN_Game_Text& g, const std::vector<int>& evals, con
            xml_text(std::to_string(k / 2 + 1) + (k % 2 ? "... " : ". ") + (nags[k] == 4 ? "blunder" : nags[k] == 2 ? "mistake" : "inaccuracy")) +
            "</title></circle>\n";
   }
-  svg += "<text x=\"" + fixed(width - right, 1) + "\" y=\"" + fixed(height - 10, 1) +
-         "\" text-anchor=\"end\" font-family=\"sans-serif\" font-size=\"10\" fill=\"#555555\">"
-         "yellow: inaccuracy, orange: mistake, red: blunder</text>\n";
   svg += "</svg>\n";
   return svg;
 }
