@@ -627,7 +627,7 @@ void run_job(Work& work, Job_Engine& job, const Search_Limits& limits) {
 
 std::string graph_name(size_t number) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "game-%05zu.svg", number);
+  std::snprintf(buffer, sizeof buffer, "game-%05llu.svg", (unsigned long long)number);
   return buffer;
 }
 
@@ -655,8 +655,8 @@ int run(const Options& o) {
       positions_total += g.moves.size() + 1;
       continue;
     }
-    std::fprintf(stderr, "trevlin: annotate: %s: game %zu, line %d: %s; the game is copied as it was\n",
-                 o.input.c_str(), i + 1, g.error_line, g.error.c_str());
+    std::fprintf(stderr, "trevlin: annotate: %s: game %llu, line %d: %s; the game is copied as it was\n",
+                 o.input.c_str(), (unsigned long long)(i + 1), g.error_line, g.error.c_str());
     ++unread;
     status = 1;
   }
@@ -682,7 +682,7 @@ int run(const Options& o) {
   try {
     for (size_t j = 0; j < job_count; ++j) jobs.emplace_back(new Job_Engine(o));
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "trevlin: annotate: not enough memory for %zu jobs\n", job_count);
+    std::fprintf(stderr, "trevlin: annotate: not enough memory for %llu jobs\n", (unsigned long long)job_count);
     if (out != stdout) std::fclose(out);
     return 1;
   }

@@ -33,6 +33,16 @@ SCHOLAR = """[Event "Blunder"]
 1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0
 """
 
+# Chess960 by the Variant tag: castling as the king takes its rook.
+CHESS960 = """[Event "960"]
+[Result "*"]
+[Variant "Chess960"]
+[SetUp "1"]
+[FEN "bqnbrknr/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKNR w EHeh - 0 1"]
+
+1. Nh3 Nh6 2. O-O O-O 3. g3 g6 *
+"""
+
 BROKEN = """[Event "Bad"]
 [White "C"]
 [Black "D"]
@@ -147,6 +157,12 @@ def main():
                 "scholar's mate: $4 and a defending move with its evaluation expected: %r" % text)
         f.check("4. Qxf7# { [%eval #0] }" in text, "scholar's mate: the mate's evaluation: %r" % text)
         f.check('[BlackBlunders "1"]' in text, "scholar's mate: Black's blunder counted: %r" % text)
+
+        path = write(work, "chess960.pgn", CHESS960)
+        out, err, rc = annotate(binary, [path, "--nodes", NODES])
+        text = out.decode()
+        f.check(rc == 0 and "2. O-O {" in text and "2... O-O {" in text and text.count("[%eval ") >= 6,
+                "Chess960: castling annotated: %r" % ((rc, text, err),))
 
         # The same bytes for any number of jobs, on any run, and for parts.
         runs = {}
