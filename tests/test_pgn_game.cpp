@@ -2,6 +2,8 @@
 // (annotate.h).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,37 @@ TEST_F(PGN_Game_Test, TagsKeepTheirOrderAndBytes) {
   EXPECT_EQ(*g.tag("White"), "Polg\xe1r");
   EXPECT_EQ(g.tags[2].text, "x\\ y");  // a backslash before no quote is kept as written
   EXPECT_EQ(g.tag("Site"), nullptr);
+}
+
+// The sample collection: every game read but the one with a null move in
+// its main line, the games' bytes joined give the file, and the moves are
+// those pgn-extract reads (games_sample.uci: the result, then coordinate
+// moves with promotions in lower case).
+TEST_F(PGN_Game_Test, ReadsTheSampleCollection) {
+  std::ifstream in(std::string(TREVLIN_TEST_DATA) + "/games_sample.pgn", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<PGN_Game_Text> games = read_pgn_games(bytes);
+  ASSERT_EQ(games.size(), 305u);
+  std::ifstream uci(std::string(TREVLIN_TEST_DATA) + "/games_sample.uci");
+  std::string joined, line;
+  for (size_t i = 0; i < games.size(); ++i) {
+    const PGN_Game_Text& g = games[i];
+    joined += g.raw;
+    if (i + 1 == 101) {
+      EXPECT_EQ(g.error, "a null move (Z0) in the main line");
+      continue;
+    }
+    ASSERT_TRUE(g.ok()) << "game " << i + 1 << ": " << g.error << " at line " << g.error_line;
+    ASSERT_TRUE(std::getline(uci, line));
+    std::string moves = g.result;
+    Board b = g.start;
+    for (const Move& m : g.moves) {
+      moves += " " + b.to_calg(m);
+      b.apply(m);
+    }
+    EXPECT_EQ(moves, line) << "game " << i + 1;
+  }
+  EXPECT_EQ(joined, bytes);
 }
 
 TEST(Annotate_Judgement, WinningChancesAndGlyphs) {
