@@ -1,6 +1,6 @@
 """trevlin annotate: real games from the sample read back by Debian's
 pgn-extract with the same moves and tags, a known blunder marked with the
-better move, the same bytes for any number of jobs and for parts joined,
+better move, the same bytes for any number of jobs and for ranges joined,
 a broken game copied with its message while the others are annotated, the
 graphs well-formed SVG, and usage errors.  Skipped (exit 77) without
 pgn-extract."""
@@ -164,16 +164,16 @@ def main():
         f.check(rc == 0 and "2. O-O {" in text and "2... O-O {" in text and text.count("[%eval ") >= 6,
                 "Chess960: castling annotated: %r" % ((rc, text, err),))
 
-        # The same bytes for any number of jobs, on any run, and for parts.
+        # The same bytes for any number of jobs, on any run, and for ranges joined.
         runs = {}
         for jobs in ("1", "4", "4"):
             out, _, _ = annotate(binary, [sample, "--nodes", NODES, "--last", "8", "--jobs", jobs])
             runs.setdefault(jobs, []).append(out)
         f.check(runs["1"][0] == runs["4"][0] == runs["4"][1] and runs["1"][0],
                 "--jobs 1 and --jobs 4 differ")
-        parts = b"".join(annotate(binary, [sample, "--nodes", NODES, "--first", a, "--last", b])[0]
+        joined = b"".join(annotate(binary, [sample, "--nodes", NODES, "--first", a, "--last", b])[0]
                          for a, b in (("1", "3"), ("4", "8")))
-        f.check(parts == runs["1"][0], "--first/--last parts do not join to the whole")
+        f.check(joined == runs["1"][0], "--first/--last ranges do not join to the whole")
 
         # A broken game in the middle: its message and its bytes as they
         # were; the games around it annotated; status 1.
