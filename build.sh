@@ -7,8 +7,9 @@
 #                      Sanitizer build (build-sanitize/), the test suite in both;
 #                      then the web build's tests if `./build.sh web` has made it
 #   ./build.sh tsan    ThreadSanitizer build (build-tsan/): the search and
-#                      thread tests with four search threads, and the
-#                      protocol scenarios beside the input reader thread
+#                      thread tests with four search threads, the
+#                      protocol scenarios beside the input reader thread,
+#                      and the annotator's jobs
 #   ./build.sh windows the 32-bit Windows console program, cross-built with
 #                      MinGW-w64 (build-win32/trevlin.exe)
 #   ./build.sh package the Debian package trevlin_<version>_<arch>.deb, made
@@ -170,6 +171,9 @@ case "$mode" in
     python3 tests/e2e/test_protocol.py build-tsan/trevlin tests/data
     python3 tests/e2e/test_uci.py build-tsan/trevlin tests/data
     python3 tests/e2e/test_multipv.py build-tsan/trevlin tests/data
+    # The annotator's jobs, each with helper threads of its own.
+    build-tsan/trevlin annotate tests/data/games_sample.pgn --last 8 --nodes 3000 --jobs 4 \
+      --threads 2 >/dev/null
     ;;
   windows)
     ensure_packages g++-mingw-w64-i686

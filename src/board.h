@@ -107,11 +107,15 @@ class Board {
   // Text that would break the board (pieces off the board or doubled, bad
   // en-passant squares) is skipped.  Throws "Failure in to_kind" for a letter
   // that is no piece.
-  static Board from_fen(const string_vector& fields, bool skip_clocks);
+  // Both readers take the castling field by the Chess960 rules when
+  // `rules_960` is set: by default the global flag, while a reader of games
+  // that each state their variant (the annotator's jobs) passes its own.
+  static Board from_fen(const string_vector& fields, bool skip_clocks, bool rules_960 = chess960);
   static Board from_fen(const std::string& text, bool skip_clocks);
   // The strict reader for text from outside: throws a std::string naming the
   // fault for any position that is not a well-formed chess position.
-  static Board from_fen_checked(const string_vector& fields, bool skip_clocks);
+  static Board from_fen_checked(const string_vector& fields, bool skip_clocks,
+                                bool rules_960 = chess960);
   std::string to_fen() const;
   std::string picture() const;
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "annotate.h"
 #include "eval.h"
 #include "gentables.h"
 #include "session.h"
@@ -18,6 +19,7 @@ namespace {
 void print_usage(FILE* stream) {
   std::fprintf(stream,
                "Usage: trevlin [--help | --version | bench [DEPTH [THREADS [HASH]]]]\n"
+               "       trevlin annotate IN.pgn [OPTIONS]\n"
                "\n"
                "Trevlin is a chess engine. A chess interface starts it without arguments\n"
                "and talks to it over standard input and output in the XBoard/WinBoard\n"
@@ -39,8 +41,9 @@ void print_usage(FILE* stream) {
                "                 DEPTH searches every position to that depth instead of\n"
                "                 its own, THREADS (default 1) and HASH (megabytes of\n"
                "                 tables, default %lld) as the UCI options Threads and\n"
-               "                 Hash; 0 keeps a default\n",
-               static_cast<long long>(Session::memory_mb()));
+               "                 Hash; 0 keeps a default\n"
+               "%s",
+               static_cast<long long>(Session::memory_mb()), annotate_usage);
 }
 
 // A whole number from lo to hi, or 0; false for anything else.
@@ -80,6 +83,7 @@ int handle_flags(int argc, char** argv) {
   if (argc < 2) return -1;
   const char* flag = argv[1];
   if (std::strcmp(flag, "bench") == 0) return handle_bench(argc, argv);
+  if (std::strcmp(flag, "annotate") == 0) return annotate_program(argc - 2, argv + 2);
   if (argc == 2 && (std::strcmp(flag, "--help") == 0 || std::strcmp(flag, "-h") == 0)) {
     print_usage(stdout);
     return 0;

@@ -78,7 +78,7 @@ void read_960_rights(Board& b, const std::string& field) {
 
 }  // namespace
 
-Board Board::from_fen(const string_vector& fields, bool skip_clocks) {
+Board Board::from_fen(const string_vector& fields, bool skip_clocks, bool rules_960) {
   Board b;
   if (fields.empty()) return b;
 
@@ -106,7 +106,7 @@ Board Board::from_fen(const string_vector& fields, bool skip_clocks) {
   for (int right = 0; right < 4; ++right) b.set_castling_right(right, false);
   if (fields.size() < 3) return b;
 
-  if (chess960) {
+  if (rules_960) {
     read_960_rights(b, fields[2]);
   } else {
     for (char ch : fields[2]) {
@@ -177,7 +177,7 @@ void check_placement(const std::string& placement) {
 
 }  // namespace
 
-Board Board::from_fen_checked(const string_vector& fields, bool skip_clocks) {
+Board Board::from_fen_checked(const string_vector& fields, bool skip_clocks, bool rules_960) {
   if (fields.empty()) throw std::string("no position given");
   check_placement(fields[0]);
   if (fields.size() >= 2) {
@@ -186,7 +186,7 @@ Board Board::from_fen_checked(const string_vector& fields, bool skip_clocks) {
       throw std::string("the side to move is not w or b");
   }
   if (fields.size() >= 3 && fields[2] != "-") {
-    const std::string letters = chess960 ? "KQkqABCDEFGHabcdefgh" : "KQkq";
+    const std::string letters = rules_960 ? "KQkqABCDEFGHabcdefgh" : "KQkq";
     for (char ch : fields[2])
       if (letters.find(ch) == std::string::npos) throw std::string("bad castling field");
   }
@@ -196,7 +196,7 @@ Board Board::from_fen_checked(const string_vector& fields, bool skip_clocks) {
       throw std::string("the en-passant field is not a square on the third or sixth rank");
   }
 
-  Board b = from_fen(fields, skip_clocks);
+  Board b = from_fen(fields, skip_clocks, rules_960);
 
   // Castling rights whose king and rook have left their squares are dropped
   // (the Chess960 reader never takes them; the rights a short text leaves

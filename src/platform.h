@@ -23,6 +23,9 @@ void idle_sleep();
 // Whether standard input is a terminal (the start-up mode).
 bool stdin_is_terminal();
 
+// Whether standard error is a terminal (a progress line rewritten in place).
+bool stderr_is_terminal();
+
 // Whether standard input is a Windows console, whose own key tests the
 // program uses instead of a reader thread (src/input.h).  False elsewhere.
 bool stdin_is_console_window();

@@ -40,6 +40,8 @@ void idle_sleep() {
 
 bool stdin_is_terminal() { return isatty(STDIN_FILENO); }
 
+bool stderr_is_terminal() { return isatty(STDERR_FILENO); }
+
 bool stdin_is_console_window() { return false; }
 
 void advise_large_pages(void* p, size_t bytes) {

@@ -17,6 +17,8 @@
 #include <conio.h>
 #include <io.h>
 
+#include <cstdio>
+
 #include "platform.h"
 #include "session.h"
 
@@ -109,6 +111,8 @@ bool stdin_is_console_window() { return is_console(input_handle(0)); }
 // Windows has no start-up mode test: the program always starts as a console
 // program and the XBOARD command makes it quiet.
 bool stdin_is_terminal() { return true; }
+
+bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
 
 // Large pages need a privilege on Windows: the tables keep ordinary pages.
 void advise_large_pages(void*, size_t) {}
