@@ -147,6 +147,10 @@ void idle_sleep() {
 
 bool stdin_is_terminal() { return terminal; }
 
+// Standard error reaches a message handler or a pipe of the Node.js
+// program, never a terminal that could rewrite a line in place.
+bool stderr_is_terminal() { return false; }
+
 bool stdin_is_console_window() { return false; }
 
 void advise_large_pages(void*, size_t) {}
