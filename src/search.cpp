@@ -28,6 +28,38 @@ inline void set_line(Move_Vector& pv, const Move& m, const Move_Vector& child) {
 // The search and the legality test need a king of each colour.
 inline bool has_both_kings(const Board& b) { return (b.kings & b.white) && (b.kings & b.black); }
 
+// pv lengthened to `length` moves with the table's moves for the positions
+// after it, as long as they are legal there; with `stop_at_repetition`, not
+// past a position the line has reached before.  The probes are counted in
+// `counts` when given; nothing else changes, so the search goes on as it
+// would have.
+void lengthen_line(const Transposition_Table& tt, const Board& b, Move_Vector& pv, int length,
+                   Search_Statistics* counts, bool stop_at_repetition) {
+  hash_t seen[256];
+  Board copy = b;
+  seen[0] = copy.hash;
+  for (unsigned i = 0; i < pv.count; ++i) {
+    const Move m = legal_move_like(copy, pv.move[i]);
+    if (m == NULL_MOVE) return;
+    copy.apply(m);
+    seen[i + 1] = copy.hash;
+  }
+  while (pv.count < length && pv.count < 255) {
+    const TT_Entry e = tt.read(copy.hash);
+    const bool hit = e.key == copy.hash && e.bound != NO_BOUND;
+    if (counts) ++(hit ? counts->tt_hits : counts->tt_misses);
+    const Move m = legal_move_like(copy, hit ? e.move : NULL_MOVE);
+    if (m == NULL_MOVE) return;
+    Board next = copy;
+    next.apply(m);
+    if (stop_at_repetition && std::find(seen, seen + pv.count + 1, next.hash) != seen + pv.count + 1)
+      return;
+    pv.push(m);
+    copy = next;
+    seen[pv.count] = copy.hash;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -190,7 +222,14 @@ void Search_Engine::print_header(const Board& b) const { output.print_header(b);
 
 void Search_Engine::print_post(const Board& b, int depth, Score score, const Move_Vector& pv,
                                int line) const {
-  Iteration_Report r = report(depth, score, pv);
+  // A UCI line goes on as the table has it, as the final variation does;
+  // the console and XBoard forms print the searched line.
+  Move_Vector whole;
+  if (output.form == UCI_OUTPUT) {
+    whole = pv;
+    lengthen_line(*tt, b, whole, std::max(depth, 10), nullptr, true);
+  }
+  Iteration_Report r = report(depth, score, output.form == UCI_OUTPUT ? whole : pv);
   r.multipv = line;
   r.nodes = nodes;
   r.qnodes = qnodes;
@@ -475,9 +514,14 @@ Score Search_Engine::search_root_lines(const Board& b, int depth, Move_Vector& p
   // searched without the root moves above them, each with a full window.
   const Score first = search_root(b, depth, pv, previous);
   if (pv.count == 0) return first;
+  // The UCI form prints whole lines: each goes on from the table at once,
+  // before the searches of the lines below it overwrite the entries it
+  // needs (the other forms keep the lines as they are).
+  const bool whole = output.form == UCI_OUTPUT;
   int count = 1;
   lines[0].score = first;
   lines[0].pv = pv;
+  if (whole) lengthen_line(*tt, b, lines[0].pv, std::max(depth, 10), nullptr, true);
   const int wanted = std::min(multipv, MAX_MULTIPV);
   Move_Vector line;
   while (count < wanted) {
@@ -485,6 +529,7 @@ Score Search_Engine::search_root_lines(const Board& b, int depth, Move_Vector& p
     if (line.count == 0) break;  // no root move left
     lines[count].score = s;
     lines[count].pv = line;
+    if (whole) lengthen_line(*tt, b, lines[count].pv, std::max(depth, 10), nullptr, true);
     ++count;
   }
   // The lines that ended in a table entry go on as the table has them.
@@ -509,18 +554,7 @@ int Search_Engine::compute_extension(const Board& b, const Move& m, int ply) {
 }
 
 void Search_Engine::extend_pv(const Board& b, Move_Vector& pv, int length) {
-  Board copy = b;
-  for (unsigned i = 0; i < pv.count; ++i) {
-    const Move m = legal_move_like(copy, pv.move[i]);
-    if (m == NULL_MOVE) return;
-    copy.apply(m);
-  }
-  while (pv.count < length && pv.count < 255) {
-    const Move m = legal_move_like(copy, tt_move(copy));
-    if (m == NULL_MOVE) return;
-    pv.push(m);
-    copy.apply(m);
-  }
+  lengthen_line(*tt, b, pv, length, &stats, false);
 }
 
 void Search_Engine::ponder(const Board& b) {
