@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -61,41 +60,6 @@ void lengthen_line(const Transposition_Table& tt, const Board& b, Move_Vector& p
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// The strength limit
-
-Strength_Limit Strength_Limit::at(int elo) {
-  Strength_Limit l;
-  if (elo <= 0) return l;
-  l.elo = std::min(std::max(elo, MIN_ELO), MAX_ELO);
-  // Levels measured against stockfish's UCI_Elo at 40 moves in 20 seconds
-  // (bench/match --engine-options); between two of them the node budget
-  // goes geometrically and the noise linearly.
-  struct Level {
-    int elo;
-    double nodes;
-    int noise;
-  };
-  static const Level levels[] = {{MIN_ELO, 1400, 132}, {1400, 2400, 122}, {1600, 10000, 94},
-                                 {1800, 60000, 42}, {MAX_ELO, 600000, 0}};
-  size_t i = 1;
-  while (levels[i].elo < l.elo) ++i;
-  const Level &lo = levels[i - 1], &hi = levels[i];
-  const double t = double(l.elo - lo.elo) / double(hi.elo - lo.elo);
-  l.nodes = uint64_t(lo.nodes * std::pow(hi.nodes / lo.nodes, t));
-  l.noise = int(lo.noise + t * (hi.noise - lo.noise) + 0.5);
-  return l;
-}
-
-int Strength_Limit::noise_for(hash_t key) const {
-  // A mix of the key with the seed (splitmix64's finaliser).
-  uint64_t x = key ^ seed;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  x ^= x >> 31;
-  return int(x % uint64_t(2 * noise + 1)) - noise;
-}
 
 // ---------------------------------------------------------------------------
 // Construction and reset
@@ -362,6 +326,20 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
       e.marks = nullptr;
     }
   } marks_off{*this};
+  // A limited strength searches a few best root moves to the depth its
+  // level draws for the position, and plays one of them (strength.h); the
+  // output shows the lines asked for.
+  const int shown_lines = multipv;
+  struct Lines_Back {
+    Search_Engine& e;
+    int lines;
+    ~Lines_Back() { e.multipv = lines; }
+  } lines_back{*this, multipv};
+  if (strength.active()) {
+    max_depth = strength.depth_for(b.hash, max_depth);
+    multipv = std::max(multipv, strength.lines);
+  }
+  bool lines_whole = false;  // the last iteration's lines are all there
   uint64_t strength_nodes = 0;
   Score score = 0;
   bool mate_seen = false;
@@ -393,9 +371,11 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     // (Not in a MultiPV search: a helper finds one line only.)
     bool take_over = threads && multipv == 1 && threads->deepest_depth() >= d;
     if (!take_over) {
+      lines_whole = false;
       try {
         s = multipv > 1 ? search_root_lines(b, d, ipv, score) : search_root(b, d, ipv, score);
         pv = ipv;
+        lines_whole = multipv > 1;
       } catch (int) {
         ordering.release_all();  // the nodes the stop left waiting
         release_marks();         // and marked
@@ -426,7 +406,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
         best_mate = std::max(best_mate, a);
         mate_seen = true;
       }
-      if (multipv > 1 && !take_over) {
+      if (shown_lines > 1 && !take_over) {
         for (int k = 0; k < line_count; ++k)
           print_post(b, d, lines[k].score, lines[k].pv, k + 1);
       } else {
@@ -437,6 +417,14 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     if (limited && limits_end_search(d, s)) break;
     strength_nodes += qnodes + nodes;
     if (strength.active() && strength_nodes >= strength.nodes) break;
+  }
+  if (strength.active() && lines_whole) {
+    Score scores[Strength_Limit::MAX_LINES];
+    const int n = std::min(line_count, int(Strength_Limit::MAX_LINES));
+    for (int k = 0; k < n; ++k) scores[k] = lines[k].score;
+    const int k = strength.choose(b.hash, scores, n);
+    pv = lines[k].pv;
+    score = lines[k].score;
   }
   if (threads) {
     threads->stop();

@@ -3,8 +3,8 @@
 // and searches under stated limits.  Its parts stand in files of their
 // own: the move ordering in ordering.h, the repetition map in
 // repetition.h, the clock in timeman.h, the thinking output in thinking.h,
-// the shared table in tt.h and the helper threads of a parallel search in
-// thread.h.
+// the shared table in tt.h, the helper threads of a parallel search in
+// thread.h and the strength limit in strength.h.
 #ifndef TREVLIN_SEARCH_H
 #define TREVLIN_SEARCH_H
 
@@ -18,6 +18,7 @@
 #include "move.h"
 #include "ordering.h"
 #include "repetition.h"
+#include "strength.h"
 #include "thinking.h"
 #include "timeman.h"
 #include "tt.h"
@@ -42,26 +43,6 @@ struct Search_Limits {
 };
 
 class Thread_Pool;
-
-// A limit on the playing strength: a level on an Elo scale, and what it
-// comes to in the search.  Off (elo 0) the search is the full-strength one.
-struct Strength_Limit {
-  static constexpr int MIN_ELO = 1350;
-  static constexpr int MAX_ELO = 1900;  // full strength
-  int elo = 0;
-  // The search stops starting iterations once it has this many nodes.
-  uint64_t nodes = 0;
-  // The static evaluation at the leaves is off by up to this many
-  // centipawns either way, the same for a position all game (a player's
-  // misjudgements), drawn from the position's key and the seed.
-  int noise = 0;
-  uint64_t seed = 0x9E3779B97F4A7C15ull;
-
-  bool active() const { return elo > 0; }
-  // The limit for a level, clamped to MIN_ELO .. MAX_ELO; 0 switches it off.
-  static Strength_Limit at(int elo);
-  int noise_for(hash_t key) const;
-};
 
 // One search thread's engine.  The program's engine (Session::engine) is the
 // main thread's: it owns the transposition table, the clock and the output,
