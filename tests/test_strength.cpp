@@ -76,10 +76,12 @@ TEST(Strength, DepthDrawnForAPositionWithItsBlindSpots) {
     EXPECT_EQ(l.depth_for(hash_t(k), 64), d);
     EXPECT_LE(l.depth_for(hash_t(k), 1), 1);  // never more than asked for
   }
-  // Blind spots at two plies; elsewhere three, or four for a quarter.
-  EXPECT_NEAR(counts[2] / double(KEYS), 0.2, 0.02);
+  // Blind spots at BLIND_DEPTH plies; elsewhere three, or four for a quarter.
+  const int blind = Strength_Limit::BLIND_DEPTH;
+  ASSERT_LT(blind, 3);
+  EXPECT_NEAR(counts[blind] / double(KEYS), 0.2, 0.02);
   EXPECT_NEAR(counts[4] / double(KEYS), 0.8 * 0.25, 0.02);
-  EXPECT_EQ(counts[1], 0);
+  EXPECT_EQ(counts[blind] + counts[3] + counts[4], KEYS);
   EXPECT_EQ(Strength_Limit().depth_for(1, 64), 64);
 }
 
