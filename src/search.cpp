@@ -24,6 +24,12 @@ inline void set_line(Move_Vector& pv, const Move& m, const Move_Vector& child) {
   pv.count = uint8_t(n + 1);
 }
 
+inline bool contains(const Move_Vector& moves, const Move& m) {
+  for (unsigned i = 0; i < moves.count; ++i)
+    if (moves.move[i] == m) return true;
+  return false;
+}
+
 // The search and the legality test need a king of each colour.
 inline bool has_both_kings(const Board& b) { return (b.kings & b.white) && (b.kings & b.black); }
 
@@ -330,14 +336,18 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
   // level draws for the position, and plays one of them (strength.h); the
   // output shows the lines asked for.
   const int shown_lines = multipv;
-  struct Lines_Back {
+  struct Strength_Back {
     Search_Engine& e;
     int lines;
-    ~Lines_Back() { e.multipv = lines; }
-  } lines_back{*this, multipv};
+    ~Strength_Back() {
+      e.multipv = lines;
+      e.strength_roots.clear();
+    }
+  } strength_back{*this, multipv};
   if (strength.active()) {
     max_depth = strength.depth_for(b.hash, max_depth);
     multipv = std::max(multipv, strength.lines);
+    strength.seen_moves(b, strength_roots);
   }
   bool lines_whole = false;  // the last iteration's lines are all there
   uint64_t strength_nodes = 0;
@@ -440,7 +450,7 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
   rt.clear_line();  // an interrupted iteration leaves its line behind
   ordering.release_all();  // and its waiting nodes
   const Score lo = Score(previous - 15), hi = Score(previous + 15);
-  const bool restricted = limited && limits.root_moves.count > 0;
+  const bool restricted = root_set() != nullptr;
   Score v = restricted ? previous : search_with_memory(b, depth, 0, pv, lo, hi, true);
   if (!restricted && lo < v && v < hi && pv.count > 0) {
     ++stats.asp_count;
@@ -453,7 +463,8 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
 
 Score Search_Engine::search_root_moves(const Board& b, int depth, Move_Vector& pv,
                                        int skip_lines) {
-  const bool restricted = limited && limits.root_moves.count > 0;
+  const Move_Vector* allowed = root_set();
+  const bool restricted = allowed != nullptr;
   pv.clear();
   Move_Vector moves;
   b.gen_moves(moves);
@@ -463,7 +474,7 @@ Score Search_Engine::search_root_moves(const Board& b, int depth, Move_Vector& p
   unsigned searched = 0;
   for (unsigned i = 0; i < moves.count; ++i) {
     const Move m = moves.move[i];
-    if (restricted && !root_move_allowed(m)) continue;
+    if (restricted && !contains(*allowed, m)) continue;
     bool skipped = false;
     for (int k = 0; k < skip_lines && !skipped; ++k) skipped = lines[k].pv.move[0] == m;
     if (skipped) continue;
@@ -602,10 +613,11 @@ bool Search_Engine::limits_end_search(int depth, Score score) {
   return limits.nodes > 0 && search_nodes() >= limits.nodes;
 }
 
-bool Search_Engine::root_move_allowed(const Move& m) const {
-  for (unsigned i = 0; i < limits.root_moves.count; ++i)
-    if (limits.root_moves.move[i] == m) return true;
-  return false;
+bool Search_Engine::root_move_allowed(const Move& m) const { return contains(limits.root_moves, m); }
+
+const Move_Vector* Search_Engine::root_set() const {
+  if (limited && limits.root_moves.count > 0) return &limits.root_moves;
+  return strength_roots.count > 0 ? &strength_roots : nullptr;
 }
 
 uint64_t Search_Engine::search_nodes() const {

@@ -99,7 +99,9 @@ class Search_Engine {
   Root_Line lines[MAX_MULTIPV];
   int line_count = 0;
   // The strength limit (off by default); changed between searches only.
+  // The root moves it sees in the current search (empty: all).
   Strength_Limit strength;
+  Move_Vector strength_roots;
   // The thinking output (only the main thread's prints).
   Thinking_Output output;
   // The periodic check runs when the node count is a multiple of
@@ -188,6 +190,9 @@ class Search_Engine {
   // After an iteration of a limited search: whether the limits end it.
   bool limits_end_search(int depth, Score score);
   bool root_move_allowed(const Move& m) const;
+  // The only root moves to search: the limits' when given, else those a
+  // limited strength sees; nullptr: all.
+  const Move_Vector* root_set() const;
 
   // Thinking output: what the search knows, handed to `output`.
   void print_header(const Board& b) const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ordering.h"
+
 namespace {
 
 // A mix of the key with the seed and a stream number (splitmix64's
@@ -36,10 +38,10 @@ Strength_Limit Strength_Limit::at(int elo) {
     double nodes, depth, blind;
     int lines, temperature, noise;
   };
-  static const Level levels[] = {{MIN_ELO, 20000, 4.0, 0.55, 4, 35, 25},
-                                 {1400, 30000, 4.5, 0.5, 4, 30, 20},
-                                 {1600, 100000, 5.5, 0.4, 4, 25, 15},
-                                 {1800, 300000, 7.0, 0.3, 3, 12, 5},
+  static const Level levels[] = {{MIN_ELO, 20000, 3.5, 0.7, 4, 45, 35},
+                                 {1400, 30000, 4.0, 0.65, 4, 40, 30},
+                                 {1600, 100000, 5.0, 0.5, 4, 25, 15},
+                                 {1800, 300000, 6.5, 0.35, 3, 15, 10},
                                  {MAX_ELO, 600000, 0, 0, 1, 0, 0}};
   size_t i = 1;
   while (levels[i].elo < l.elo) ++i;
@@ -62,11 +64,35 @@ int Strength_Limit::noise_for(hash_t key) const {
 }
 
 int Strength_Limit::depth_for(hash_t key, int wanted) const {
-  if (uniform(key, seed, BLIND) < blind) wanted = std::min(wanted, int(BLIND_DEPTH));
   if (depth <= 0 || depth >= double(wanted)) return wanted;
   const int whole = int(depth);
   const int d = whole + (uniform(key, seed, DEPTH) < depth - whole ? 1 : 0);
   return std::max(1, std::min(d, wanted));
+}
+
+void Strength_Limit::seen_moves(const Board& b, Move_Vector& roots) const {
+  roots.clear();
+  if (uniform(b.hash, seed, BLIND) >= blind) return;
+  Move_Vector moves;
+  b.gen_moves(moves);
+  unsigned legal = 0;
+  for (unsigned i = 0; i < moves.count; ++i) {
+    const Move m = moves.move[i];
+    Board child = b;
+    if (!child.apply(m)) continue;
+    ++legal;
+    // A sacrifice: the exchange the move begins, or the one the other side
+    // can begin on the piece's new square, loses material.
+    bool sacrifice;
+    if (m.is_capture()) {
+      sacrifice = Move_Ordering::see(b, m) < 0;
+    } else {
+      const Move reply = child.least_valuable_capture(Coord(m.to));
+      sacrifice = reply != NULL_MOVE && Move_Ordering::see(child, reply) > 0;
+    }
+    if (!sacrifice) roots.push(m);
+  }
+  if (roots.count == 0 || roots.count == legal) roots.clear();
 }
 
 int Strength_Limit::choose(hash_t key, const Score* scores, int count) const {

@@ -2,6 +2,10 @@
 // the depth drawn for a position, and the limited search's moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine_fixture.h"
 #include "strength.h"
 
@@ -62,27 +66,59 @@ TEST(Strength, ChoiceWeighsTheLinesByTheirScores) {
   EXPECT_EQ(share_of(Strength_Limit::at(Strength_Limit::MAX_ELO), scores, 0), 1.0);
 }
 
-TEST(Strength, DepthDrawnForAPositionWithItsBlindSpots) {
+TEST(Strength, DepthDrawnForAPosition) {
   Strength_Limit l;
   l.elo = 1500;
   l.depth = 3.25;
-  l.blind = 0.2;
   int counts[8] = {};
   for (int k = 1; k <= KEYS; ++k) {
     const int d = l.depth_for(hash_t(k), 64);
-    ASSERT_GE(d, 1);
+    ASSERT_GE(d, 3);
     ASSERT_LE(d, 4);
     ++counts[d];
     EXPECT_EQ(l.depth_for(hash_t(k), 64), d);
     EXPECT_LE(l.depth_for(hash_t(k), 1), 1);  // never more than asked for
   }
-  // Blind spots at BLIND_DEPTH plies; elsewhere three, or four for a quarter.
-  const int blind = Strength_Limit::BLIND_DEPTH;
-  ASSERT_LT(blind, 3);
-  EXPECT_NEAR(counts[blind] / double(KEYS), 0.2, 0.02);
-  EXPECT_NEAR(counts[4] / double(KEYS), 0.8 * 0.25, 0.02);
-  EXPECT_EQ(counts[blind] + counts[3] + counts[4], KEYS);
+  EXPECT_NEAR(counts[4] / double(KEYS), 0.25, 0.02);
   EXPECT_EQ(Strength_Limit().depth_for(1, 64), 64);
+}
+
+TEST(Strength, BlindSpotsOverlookTheSacrifices) {
+  struct Case {
+    const char* fen;
+    std::vector<std::string> unseen, seen;
+  } cases[] = {
+      // Qxh7+, Qxg7+ and Qxg6 give the queen for a pawn or a bishop, and
+      // on f8 the rook takes it; the quiet moves and Ng5 lose nothing.
+      {"r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1",
+       {"h6h7", "h6g7", "h6g6", "h6f8"}, {"a2a3", "c1b1", "f3g5"}},
+      // The pawn may take the defended knight (it wins material) but the
+      // rook may not (it loses the exchange), nor go where the pawn takes.
+      {"4k3/8/2p5/3n4/4P3/8/8/3RK3 w - - 0 1", {"d1d5", "d1b5"}, {"e4d5", "d1d2", "e1f2"}},
+  };
+  Strength_Limit l = Strength_Limit::at(1400);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    const Board b = Board::from_fen(c.fen, false);
+    Move_Vector roots;
+    l.blind = 1;
+    l.seen_moves(b, roots);
+    std::vector<std::string> got;
+    for (unsigned i = 0; i < roots.count; ++i) {
+      got.push_back(b.to_calg(roots.move[i]));
+      EXPECT_NE(legal_move_like(b, roots.move[i]), NULL_MOVE) << got.back();
+    }
+    for (const std::string& m : c.unseen) EXPECT_EQ(std::count(got.begin(), got.end(), m), 0) << m;
+    for (const std::string& m : c.seen) EXPECT_EQ(std::count(got.begin(), got.end(), m), 1) << m;
+    l.blind = 0;
+    l.seen_moves(b, roots);
+    EXPECT_EQ(roots.count, 0);
+  }
+  // Nothing to overlook (no move loses anything): no restriction.
+  Move_Vector roots;
+  l.blind = 1;
+  l.seen_moves(Board::from_fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false), roots);
+  EXPECT_EQ(roots.count, 0);
 }
 
 struct Strength_Search_Test : Engine_Fixture {};
