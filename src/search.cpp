@@ -198,6 +198,21 @@ void Search_Engine::print_post(const Board& b, int depth, Score score, const Mov
   if (output.form == UCI_OUTPUT) {
     whole = pv;
     lengthen_line(*tt, b, whole, std::max(depth, 10), nullptr, true);
+    // Where the table has lost the entry after the first move (a full
+    // table overwrites it), the line goes on as the last one printed for
+    // that move did.
+    if (printed_root != b.hash) {
+      printed_root = b.hash;
+      printed_count = 0;
+    }
+    int k = 0;
+    while (whole.count > 0 && k < printed_count && printed[k].move[0] != whole.move[0]) ++k;
+    if (whole.count == 1 && k < printed_count && printed[k].count > 1) {
+      whole = printed[k];
+      lengthen_line(*tt, b, whole, std::max(depth, 10), nullptr, true);
+    }
+    if (whole.count > 0 && k == printed_count && printed_count < MAX_MULTIPV) ++printed_count;
+    if (whole.count > 0 && k < printed_count) printed[k] = whole;
   }
   Iteration_Report r = report(depth, score, output.form == UCI_OUTPUT ? whole : pv);
   r.multipv = line;

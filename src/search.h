@@ -102,8 +102,12 @@ class Search_Engine {
   // The root moves it sees in the current search (empty: all).
   Strength_Limit strength;
   Move_Vector strength_roots;
-  // The thinking output (only the main thread's prints).
+  // The thinking output (only the main thread's prints).  The UCI lines
+  // printed last from the root printed_root, one for each first move.
   Thinking_Output output;
+  mutable hash_t printed_root = 0;
+  mutable Move_Vector printed[MAX_MULTIPV];
+  mutable int printed_count = 0;
   // The periodic check runs when the node count is a multiple of
   // check_mask + 1.
   uint64_t check_mask = 0xFFFF;

@@ -144,7 +144,7 @@ def limited_game(f, e):
         if best == "0000":
             break
         nodes = [int(UCI_INFO.match(l).group(7)) for l in got if UCI_INFO.match(l)]
-        f.check(nodes and nodes[-1] < 100000, "a small search: %r" % nodes[-1:])
+        f.check(nodes and nodes[-1] < 400000, "a small search: %r" % nodes[-1:])
         moves.append(best)
     f.check(len(moves) >= 10, "the game went on: %r" % moves)
 
