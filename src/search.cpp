@@ -188,7 +188,10 @@ Move legal_move_like(const Board& b, const Move& m) {
 // ---------------------------------------------------------------------------
 // Thinking output
 
-void Search_Engine::print_header(const Board& b) const { output.print_header(b); }
+void Search_Engine::print_header(const Board& b) const {
+  printed_count = 0;  // a new search: no lines printed yet
+  output.print_header(b);
+}
 
 void Search_Engine::print_post(const Board& b, int depth, Score score, const Move_Vector& pv,
                                int line) const {

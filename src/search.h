@@ -103,7 +103,8 @@ class Search_Engine {
   Strength_Limit strength;
   Move_Vector strength_roots;
   // The thinking output (only the main thread's prints).  The UCI lines
-  // printed last from the root printed_root, one for each first move.
+  // the current search has printed last from the root printed_root, one
+  // for each first move.
   Thinking_Output output;
   mutable hash_t printed_root = 0;
   mutable Move_Vector printed[MAX_MULTIPV];
