@@ -23,6 +23,15 @@ double uniform(hash_t key, uint64_t seed, uint64_t stream) {
 
 enum Stream : uint64_t { NOISE = 0, DEPTH = 1, CHOICE = 2, BLIND = 3 };
 
+// Whether m, which leads from b to child, is a sacrifice: the exchange it
+// begins, or the one the other side can begin on the piece's new square,
+// loses material.
+bool is_sacrifice(const Board& b, const Board& child, const Move& m) {
+  if (m.is_capture()) return Move_Ordering::see(b, m) < 0;
+  const Move reply = child.least_valuable_capture(Coord(m.to));
+  return reply != NULL_MOVE && Move_Ordering::see(child, reply) > 0;
+}
+
 }  // namespace
 
 Strength_Limit Strength_Limit::at(int elo) {
@@ -75,24 +84,12 @@ void Strength_Limit::seen_moves(const Board& b, Move_Vector& roots) const {
   if (uniform(b.hash, seed, BLIND) >= blind) return;
   Move_Vector moves;
   b.gen_moves(moves);
-  unsigned legal = 0;
   for (unsigned i = 0; i < moves.count; ++i) {
-    const Move m = moves.move[i];
     Board child = b;
-    if (!child.apply(m)) continue;
-    ++legal;
-    // A sacrifice: the exchange the move begins, or the one the other side
-    // can begin on the piece's new square, loses material.
-    bool sacrifice;
-    if (m.is_capture()) {
-      sacrifice = Move_Ordering::see(b, m) < 0;
-    } else {
-      const Move reply = child.least_valuable_capture(Coord(m.to));
-      sacrifice = reply != NULL_MOVE && Move_Ordering::see(child, reply) > 0;
-    }
-    if (!sacrifice) roots.push(m);
+    if (child.apply(moves.move[i]) && !is_sacrifice(b, child, moves.move[i]))
+      roots.push(moves.move[i]);
   }
-  if (roots.count == 0 || roots.count == legal) roots.clear();
+  if (roots.count == unsigned(b.count_legal_moves())) roots.clear();
 }
 
 int Strength_Limit::choose(hash_t key, const Score* scores, int count) const {

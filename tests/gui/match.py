@@ -515,17 +515,37 @@ class Run_Result:
                         except ValueError:
                             pass
 
+    def announced_defaults(self, which):
+        """{name: default} of the options the engine announced to xboard
+        (through polyglot, a UCI engine's options with their defaults):
+        polyglot sends no setoption for a value equal to the default."""
+        path = os.path.join(self.work, "debug.log")
+        out = {}
+        if os.path.exists(path):
+            pattern = re.compile(r'<%s\s*: feature option="(.+?) -(?:spin|check|combo|string) '
+                                 r'([^\s"]+)' % which)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    m = pattern.search(line)
+                    if m:
+                        out[m.group(1)] = m.group(2)
+        return out
+
     def check_options(self):
         """Every start of an engine must have received the options asked
-        for; otherwise the run is a fault of the harness."""
+        for (or have them at their defaults already); otherwise the run is
+        a fault of the harness."""
         for which in ("first", "second"):
             want = self.expect[which]
             if not want:
                 continue
+            defaults = self.announced_defaults(which)
             starts = self.status[which] or [{}]
             for st in starts:
                 got = received_options(st.get("setoptions") or [])
                 for name, value in want.items():
+                    if name not in got and defaults.get(name) == value:
+                        continue
                     if got.get(name) != value:
                         self.harness.append(
                             "%s engine did not receive \"setoption name %s "
