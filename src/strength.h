@@ -8,7 +8,8 @@
 // loses a piece almost never, a mate it has seen always.  The leaves'
 // evaluation may be off by a fixed amount for each position as well.  Every
 // draw comes from the position's key and a fixed seed: the same position at
-// the same level gets the same search and the same move.
+// the same level, searched from the same table, gets the same search and
+// the same move.
 #ifndef TREVLIN_STRENGTH_H
 #define TREVLIN_STRENGTH_H
 
