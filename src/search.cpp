@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -25,45 +24,48 @@ inline void set_line(Move_Vector& pv, const Move& m, const Move_Vector& child) {
   pv.count = uint8_t(n + 1);
 }
 
+inline bool contains(const Move_Vector& moves, const Move& m) {
+  for (unsigned i = 0; i < moves.count; ++i)
+    if (moves.move[i] == m) return true;
+  return false;
+}
+
 // The search and the legality test need a king of each colour.
 inline bool has_both_kings(const Board& b) { return (b.kings & b.white) && (b.kings & b.black); }
 
+// pv lengthened to `length` moves with the table's moves for the positions
+// after it, as long as they are legal there; with `stop_at_repetition`, not
+// past a position the line has reached before.  The probes are counted in
+// `counts` when given; nothing else changes, so the search goes on as it
+// would have.
+void lengthen_line(const Transposition_Table& tt, const Board& b, Move_Vector& pv, int length,
+                   Search_Statistics* counts, bool stop_at_repetition) {
+  hash_t seen[256];
+  Board copy = b;
+  seen[0] = copy.hash;
+  for (unsigned i = 0; i < pv.count; ++i) {
+    const Move m = legal_move_like(copy, pv.move[i]);
+    if (m == NULL_MOVE) return;
+    copy.apply(m);
+    seen[i + 1] = copy.hash;
+  }
+  while (pv.count < length && pv.count < 255) {
+    const TT_Entry e = tt.read(copy.hash);
+    const bool hit = e.key == copy.hash && e.bound != NO_BOUND;
+    if (counts) ++(hit ? counts->tt_hits : counts->tt_misses);
+    const Move m = legal_move_like(copy, hit ? e.move : NULL_MOVE);
+    if (m == NULL_MOVE) return;
+    Board next = copy;
+    next.apply(m);
+    if (stop_at_repetition && std::find(seen, seen + pv.count + 1, next.hash) != seen + pv.count + 1)
+      return;
+    pv.push(m);
+    copy = next;
+    seen[pv.count] = copy.hash;
+  }
+}
+
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// The strength limit
-
-Strength_Limit Strength_Limit::at(int elo) {
-  Strength_Limit l;
-  if (elo <= 0) return l;
-  l.elo = std::min(std::max(elo, MIN_ELO), MAX_ELO);
-  // Levels measured against stockfish's UCI_Elo at 40 moves in 20 seconds
-  // (bench/match --engine-options); between two of them the node budget
-  // goes geometrically and the noise linearly.
-  struct Level {
-    int elo;
-    double nodes;
-    int noise;
-  };
-  static const Level levels[] = {{MIN_ELO, 1400, 132}, {1400, 2400, 122}, {1600, 10000, 94},
-                                 {1800, 60000, 42}, {MAX_ELO, 600000, 0}};
-  size_t i = 1;
-  while (levels[i].elo < l.elo) ++i;
-  const Level &lo = levels[i - 1], &hi = levels[i];
-  const double t = double(l.elo - lo.elo) / double(hi.elo - lo.elo);
-  l.nodes = uint64_t(lo.nodes * std::pow(hi.nodes / lo.nodes, t));
-  l.noise = int(lo.noise + t * (hi.noise - lo.noise) + 0.5);
-  return l;
-}
-
-int Strength_Limit::noise_for(hash_t key) const {
-  // A mix of the key with the seed (splitmix64's finaliser).
-  uint64_t x = key ^ seed;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  x ^= x >> 31;
-  return int(x % uint64_t(2 * noise + 1)) - noise;
-}
 
 // ---------------------------------------------------------------------------
 // Construction and reset
@@ -186,11 +188,36 @@ Move legal_move_like(const Board& b, const Move& m) {
 // ---------------------------------------------------------------------------
 // Thinking output
 
-void Search_Engine::print_header(const Board& b) const { output.print_header(b); }
+void Search_Engine::print_header(const Board& b) const {
+  printed_count = 0;  // a new search: no lines printed yet
+  output.print_header(b);
+}
 
 void Search_Engine::print_post(const Board& b, int depth, Score score, const Move_Vector& pv,
                                int line) const {
-  Iteration_Report r = report(depth, score, pv);
+  // A UCI line goes on as the table has it, as the final variation does;
+  // the console and XBoard forms print the searched line.
+  Move_Vector whole;
+  if (output.form == UCI_OUTPUT) {
+    whole = pv;
+    lengthen_line(*tt, b, whole, std::max(depth, 10), nullptr, true);
+    // Where the table has lost the entry after the first move (a full
+    // table overwrites it), the line goes on as the last one printed for
+    // that move did.
+    if (printed_root != b.hash) {
+      printed_root = b.hash;
+      printed_count = 0;
+    }
+    int k = 0;
+    while (whole.count > 0 && k < printed_count && printed[k].move[0] != whole.move[0]) ++k;
+    if (whole.count == 1 && k < printed_count && printed[k].count > 1) {
+      whole = printed[k];
+      lengthen_line(*tt, b, whole, std::max(depth, 10), nullptr, true);
+    }
+    if (whole.count > 0 && k == printed_count && printed_count < MAX_MULTIPV) ++printed_count;
+    if (whole.count > 0 && k < printed_count) printed[k] = whole;
+  }
+  Iteration_Report r = report(depth, score, output.form == UCI_OUTPUT ? whole : pv);
   r.multipv = line;
   r.nodes = nodes;
   r.qnodes = qnodes;
@@ -323,6 +350,24 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
       e.marks = nullptr;
     }
   } marks_off{*this};
+  // A limited strength searches a few best root moves to the depth its
+  // level draws for the position, and plays one of them (strength.h); the
+  // output shows the lines asked for.
+  const int shown_lines = multipv;
+  struct Strength_Back {
+    Search_Engine& e;
+    int lines;
+    ~Strength_Back() {
+      e.multipv = lines;
+      e.strength_roots.clear();
+    }
+  } strength_back{*this, multipv};
+  if (strength.active()) {
+    max_depth = strength.depth_for(b.hash, max_depth);
+    multipv = std::max(multipv, strength.lines);
+    strength.seen_moves(b, strength_roots);
+  }
+  bool lines_whole = false;  // the last iteration's lines are all there
   uint64_t strength_nodes = 0;
   Score score = 0;
   bool mate_seen = false;
@@ -354,9 +399,11 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     // (Not in a MultiPV search: a helper finds one line only.)
     bool take_over = threads && multipv == 1 && threads->deepest_depth() >= d;
     if (!take_over) {
+      lines_whole = false;
       try {
         s = multipv > 1 ? search_root_lines(b, d, ipv, score) : search_root(b, d, ipv, score);
         pv = ipv;
+        lines_whole = multipv > 1;
       } catch (int) {
         ordering.release_all();  // the nodes the stop left waiting
         release_marks();         // and marked
@@ -387,7 +434,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
         best_mate = std::max(best_mate, a);
         mate_seen = true;
       }
-      if (multipv > 1 && !take_over) {
+      if (shown_lines > 1 && !take_over) {
         for (int k = 0; k < line_count; ++k)
           print_post(b, d, lines[k].score, lines[k].pv, k + 1);
       } else {
@@ -398,6 +445,14 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     if (limited && limits_end_search(d, s)) break;
     strength_nodes += qnodes + nodes;
     if (strength.active() && strength_nodes >= strength.nodes) break;
+  }
+  if (strength.active() && lines_whole) {
+    Score scores[Strength_Limit::MAX_LINES];
+    const int n = std::min(line_count, int(Strength_Limit::MAX_LINES));
+    for (int k = 0; k < n; ++k) scores[k] = lines[k].score;
+    const int k = strength.choose(b.hash, scores, n);
+    pv = lines[k].pv;
+    score = lines[k].score;
   }
   if (threads) {
     threads->stop();
@@ -413,7 +468,7 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
   rt.clear_line();  // an interrupted iteration leaves its line behind
   ordering.release_all();  // and its waiting nodes
   const Score lo = Score(previous - 15), hi = Score(previous + 15);
-  const bool restricted = limited && limits.root_moves.count > 0;
+  const bool restricted = root_set() != nullptr;
   Score v = restricted ? previous : search_with_memory(b, depth, 0, pv, lo, hi, true);
   if (!restricted && lo < v && v < hi && pv.count > 0) {
     ++stats.asp_count;
@@ -426,7 +481,8 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
 
 Score Search_Engine::search_root_moves(const Board& b, int depth, Move_Vector& pv,
                                        int skip_lines) {
-  const bool restricted = limited && limits.root_moves.count > 0;
+  const Move_Vector* allowed = root_set();
+  const bool restricted = allowed != nullptr;
   pv.clear();
   Move_Vector moves;
   b.gen_moves(moves);
@@ -436,7 +492,7 @@ Score Search_Engine::search_root_moves(const Board& b, int depth, Move_Vector& p
   unsigned searched = 0;
   for (unsigned i = 0; i < moves.count; ++i) {
     const Move m = moves.move[i];
-    if (restricted && !root_move_allowed(m)) continue;
+    if (restricted && !contains(*allowed, m)) continue;
     bool skipped = false;
     for (int k = 0; k < skip_lines && !skipped; ++k) skipped = lines[k].pv.move[0] == m;
     if (skipped) continue;
@@ -475,9 +531,14 @@ Score Search_Engine::search_root_lines(const Board& b, int depth, Move_Vector& p
   // searched without the root moves above them, each with a full window.
   const Score first = search_root(b, depth, pv, previous);
   if (pv.count == 0) return first;
+  // The UCI form prints whole lines: each goes on from the table at once,
+  // before the searches of the lines below it overwrite the entries it
+  // needs (the other forms keep the lines as they are).
+  const bool whole = output.form == UCI_OUTPUT;
   int count = 1;
   lines[0].score = first;
   lines[0].pv = pv;
+  if (whole) lengthen_line(*tt, b, lines[0].pv, std::max(depth, 10), nullptr, true);
   const int wanted = std::min(multipv, MAX_MULTIPV);
   Move_Vector line;
   while (count < wanted) {
@@ -485,6 +546,7 @@ Score Search_Engine::search_root_lines(const Board& b, int depth, Move_Vector& p
     if (line.count == 0) break;  // no root move left
     lines[count].score = s;
     lines[count].pv = line;
+    if (whole) lengthen_line(*tt, b, lines[count].pv, std::max(depth, 10), nullptr, true);
     ++count;
   }
   // The lines that ended in a table entry go on as the table has them.
@@ -509,18 +571,7 @@ int Search_Engine::compute_extension(const Board& b, const Move& m, int ply) {
 }
 
 void Search_Engine::extend_pv(const Board& b, Move_Vector& pv, int length) {
-  Board copy = b;
-  for (unsigned i = 0; i < pv.count; ++i) {
-    const Move m = legal_move_like(copy, pv.move[i]);
-    if (m == NULL_MOVE) return;
-    copy.apply(m);
-  }
-  while (pv.count < length && pv.count < 255) {
-    const Move m = legal_move_like(copy, tt_move(copy));
-    if (m == NULL_MOVE) return;
-    pv.push(m);
-    copy.apply(m);
-  }
+  lengthen_line(*tt, b, pv, length, &stats, false);
 }
 
 void Search_Engine::ponder(const Board& b) {
@@ -580,10 +631,11 @@ bool Search_Engine::limits_end_search(int depth, Score score) {
   return limits.nodes > 0 && search_nodes() >= limits.nodes;
 }
 
-bool Search_Engine::root_move_allowed(const Move& m) const {
-  for (unsigned i = 0; i < limits.root_moves.count; ++i)
-    if (limits.root_moves.move[i] == m) return true;
-  return false;
+bool Search_Engine::root_move_allowed(const Move& m) const { return contains(limits.root_moves, m); }
+
+const Move_Vector* Search_Engine::root_set() const {
+  if (limited && limits.root_moves.count > 0) return &limits.root_moves;
+  return strength_roots.count > 0 ? &strength_roots : nullptr;
 }
 
 uint64_t Search_Engine::search_nodes() const {

@@ -3,8 +3,8 @@
 // and searches under stated limits.  Its parts stand in files of their
 // own: the move ordering in ordering.h, the repetition map in
 // repetition.h, the clock in timeman.h, the thinking output in thinking.h,
-// the shared table in tt.h and the helper threads of a parallel search in
-// thread.h.
+// the shared table in tt.h, the helper threads of a parallel search in
+// thread.h and the strength limit in strength.h.
 #ifndef TREVLIN_SEARCH_H
 #define TREVLIN_SEARCH_H
 
@@ -18,6 +18,7 @@
 #include "move.h"
 #include "ordering.h"
 #include "repetition.h"
+#include "strength.h"
 #include "thinking.h"
 #include "timeman.h"
 #include "tt.h"
@@ -42,26 +43,6 @@ struct Search_Limits {
 };
 
 class Thread_Pool;
-
-// A limit on the playing strength: a level on an Elo scale, and what it
-// comes to in the search.  Off (elo 0) the search is the full-strength one.
-struct Strength_Limit {
-  static constexpr int MIN_ELO = 1350;
-  static constexpr int MAX_ELO = 1900;  // full strength
-  int elo = 0;
-  // The search stops starting iterations once it has this many nodes.
-  uint64_t nodes = 0;
-  // The static evaluation at the leaves is off by up to this many
-  // centipawns either way, the same for a position all game (a player's
-  // misjudgements), drawn from the position's key and the seed.
-  int noise = 0;
-  uint64_t seed = 0x9E3779B97F4A7C15ull;
-
-  bool active() const { return elo > 0; }
-  // The limit for a level, clamped to MIN_ELO .. MAX_ELO; 0 switches it off.
-  static Strength_Limit at(int elo);
-  int noise_for(hash_t key) const;
-};
 
 // One search thread's engine.  The program's engine (Session::engine) is the
 // main thread's: it owns the transposition table, the clock and the output,
@@ -118,9 +99,16 @@ class Search_Engine {
   Root_Line lines[MAX_MULTIPV];
   int line_count = 0;
   // The strength limit (off by default); changed between searches only.
+  // The root moves it sees in the current search (empty: all).
   Strength_Limit strength;
-  // The thinking output (only the main thread's prints).
+  Move_Vector strength_roots;
+  // The thinking output (only the main thread's prints).  The UCI lines
+  // the current search has printed last from the root printed_root, one
+  // for each first move.
   Thinking_Output output;
+  mutable hash_t printed_root = 0;
+  mutable Move_Vector printed[MAX_MULTIPV];
+  mutable int printed_count = 0;
   // The periodic check runs when the node count is a multiple of
   // check_mask + 1.
   uint64_t check_mask = 0xFFFF;
@@ -207,6 +195,9 @@ class Search_Engine {
   // After an iteration of a limited search: whether the limits end it.
   bool limits_end_search(int depth, Score score);
   bool root_move_allowed(const Move& m) const;
+  // The only root moves to search: the limits' when given, else those a
+  // limited strength sees; nullptr: all.
+  const Move_Vector* root_set() const;
 
   // Thinking output: what the search knows, handed to `output`.
   void print_header(const Board& b) const;

@@ -1087,6 +1087,45 @@ TEST_F(Search_Test, PostLineShowsTheLineInNotation) {
   EXPECT_EQ(os.str().substr(os.str().size() - expected.size()), expected);
 }
 
+TEST_F(Search_Test, UciPostLineGoesOnFromTheTable) {
+  const Board b = Board::startpos();
+  Move_Vector pv;
+  pv.push(find_move(b, "g1f3"));
+  const auto post = [&](Output_Form form) {
+    engine->output.form = form;
+    testing::internal::CaptureStdout();
+    engine->print_post(b, 3, 35, pv);
+    return testing::internal::GetCapturedStdout();
+  };
+  // A table move that does not fit its position ends the line.
+  const Board nf3 = after(b, "g1f3");
+  engine->tt_store_root(nf3, find_move(b, "e2e4"), 0, 1);
+  EXPECT_NE(post(UCI_OUTPUT).find(" pv g1f3\n"), std::string::npos);
+  // The table holds a knights' round trip back to the start position: the
+  // table's moves, not the one that comes back to the start.
+  const char* trip[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  Board at = b;
+  for (const char* m : trip) {
+    engine->tt_store_root(at, find_move(at, m), 0, 1);
+    at = after(at, m);
+  }
+  const std::string uci = post(UCI_OUTPUT);
+  EXPECT_NE(uci.find(" pv g1f3 g8f6 f3g1\n"), std::string::npos) << uci;
+  // The console and XBoard forms print the searched line.
+  EXPECT_NE(post(CONSOLE_OUTPUT).find("   Nf3 \n"), std::string::npos);
+  EXPECT_NE(post(XBOARD_OUTPUT).find("   Nf3 \n"), std::string::npos);
+  // The entry after the first move lost: the line printed last for it.
+  engine->tt_store_root(nf3, find_move(b, "e2e4"), 0, 1);
+  EXPECT_NE(post(UCI_OUTPUT).find(" pv g1f3 g8f6 f3g1\n"), std::string::npos);
+  // Another root has lines of its own.
+  pv.clear();
+  pv.push(find_move(nf3, "g8f6"));
+  engine->output.form = UCI_OUTPUT;
+  testing::internal::CaptureStdout();
+  engine->print_post(nf3, 3, 35, pv);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(" pv g8f6 f3g1 f6g8\n"), std::string::npos);
+}
+
 TEST_F(Search_Test, HeaderAndStatistics) {
   const Board b = Board::startpos();
   struct Case {

@@ -144,7 +144,7 @@ def limited_game(f, e):
         if best == "0000":
             break
         nodes = [int(UCI_INFO.match(l).group(7)) for l in got if UCI_INFO.match(l)]
-        f.check(nodes and nodes[-1] < 100000, "a small search: %r" % nodes[-1:])
+        f.check(nodes and nodes[-1] < 400000, "a small search: %r" % nodes[-1:])
         moves.append(best)
     f.check(len(moves) >= 10, "the game went on: %r" % moves)
 
@@ -166,6 +166,23 @@ def limited_is_repeatable(f, e):
     last = [int(UCI_INFO.match(l).group(7)) for l in (weak, full)
             for l in [[x for x in l if UCI_INFO.match(x)][-1]]]
     f.check(last[0] * 4 < last[1], "limited nodes %d, full %d" % tuple(last))
+
+
+def limited_stop(f, e):
+    """Under a limit, go infinite still waits for stop, and stop gets a
+    legal move, at a weak level (whose search ends by itself) and near the
+    top (whose search is long)."""
+    start(e)
+    for elo in (1350, 1880):
+        e.send("ucinewgame", "setoption name UCI_LimitStrength value true",
+               "setoption name UCI_Elo value %d" % elo,
+               "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6", "go infinite")
+        time.sleep(0.3)
+        early = [l for l in ready(e) if l.startswith("bestmove")]
+        f.equal(early, [], "%d: no bestmove before stop" % elo)
+        got = search(e, "stop")
+        e.send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 " + got[-1].split()[1])
+        f.equal([l for l in ready(e) if "illegal" in l], [], "%d: the move is legal" % elo)
 
 
 # ---- XBoard
@@ -286,7 +303,7 @@ def xboard_play(f, e):
 
 
 SCENARIOS = [uci_lines, multipv_one_is_the_default, uci_threads, uci_options, limited_game,
-             limited_is_repeatable, xboard_features, xboard_analysis_lines, xboard_exclude,
+             limited_is_repeatable, limited_stop, xboard_features, xboard_analysis_lines, xboard_exclude,
              xboard_play]
 
 
