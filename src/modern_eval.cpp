@@ -15,7 +15,7 @@ const bitboard FILE_A = 0x0101010101010101ULL;
 const bitboard FILE_H = FILE_A << 7;
 const bitboard LIGHT_SQUARES = 0x55AA55AA55AA55AAULL;
 
-// The pawn cache: 2^15 entries of 48 bytes (1.5 MB) an evaluator.
+// The pawn cache: 2^15 entries of 32 bytes (1 MB) an evaluator.
 const int PAWN_CACHE_BITS = 15;
 
 // Material units for the drawish-ending rules (minor 3, rook 5, queen 9).
@@ -54,8 +54,6 @@ struct Pawn_Cache_Entry {
   uint64_t key;
   int32_t mg, eg;
   bitboard passed[2];
-  // Squares a pawn of each side can attack some day (outposts).
-  bitboard attack_span[2];
 };
 
 // The blend of the sums by the phase, then the scale: White's view.
@@ -85,10 +83,11 @@ struct Sums {
 // alone: material, squares, structure, passed pawns by rank, the king's
 // shelter and the enemy's storm.
 template <bool TRACE>
-void pawn_terms(const Board& b, Color c, Sums<TRACE>& s, Pawn_Cache_Entry& e) {
+__attribute__((always_inline)) inline void pawn_terms(const Board& b, Color c, Sums<TRACE>& s,
+                                                      Pawn_Cache_Entry& e) {
   const Color them = invert(c);
   const bitboard own = b.pawns & b.color_to_board(c), their = b.pawns & b.color_to_board(them);
-  bitboard passed = 0, span = 0;
+  bitboard passed = 0;
   for (bitboard p = own; p; p = clear_lowest(p)) {
     const int sq = lowest_square(p);
     const int rel = relative(c, sq), r = rank_of(rel);
@@ -96,7 +95,6 @@ void pawn_terms(const Board& b, Color c, Sums<TRACE>& s, Pawn_Cache_Entry& e) {
     s.add(c, PSQ_PAWN + rel);
     const bitboard ahead = file_mask(file_of(sq)) & ranks_ahead[c][sq];
     const bitboard adjacent = adjacent_files[sq];
-    span |= adjacent & ranks_ahead[c][sq];
     const bool opposed = (their & ahead) != 0;
     const bitboard supporters = pawn_attacks[them][sq] & own;
     const bitboard phalanx = adjacent & rank_mask(rank_of(sq)) & own;
@@ -116,7 +114,6 @@ void pawn_terms(const Board& b, Color c, Sums<TRACE>& s, Pawn_Cache_Entry& e) {
     }
   }
   e.passed[c] = passed;
-  e.attack_span[c] = span;
 
   const int k = lowest_square(b.kings & b.color_to_board(c));
   const int centre = std::max(1, std::min(6, file_of(k)));
@@ -126,6 +123,21 @@ void pawn_terms(const Board& b, Color c, Sums<TRACE>& s, Pawn_Cache_Entry& e) {
     s.add(c, SHELTER + (shelter ? rank_of(relative(c, nearest(shelter, c))) : 0));
     s.add(c, STORM + (storm ? rank_of(relative(c, nearest(storm, c))) : 0));
   }
+}
+
+// The squares that pawns of colour c attack or can attack after pushes.
+inline bitboard pawn_attack_span(bitboard pawns, Color c) {
+  bitboard a = pawn_attacks_of(pawns, c);
+  if (c == WHITE) {
+    a |= a << 8;
+    a |= a << 16;
+    a |= a << 32;
+  } else {
+    a |= a >> 8;
+    a |= a >> 16;
+    a |= a >> 32;
+  }
+  return a;
 }
 
 // Side c's pieces, their attacks and what they attack.
@@ -168,7 +180,10 @@ int drawish_scale(const Board& b, Color strong) {
   return MODERN_FULL_SCALE;
 }
 
-template <bool TRACE>
+// The evaluation of one position; POPCOUNT: counted by the processor's
+// instruction (the whole evaluation is then compiled for it, see
+// count_bits).
+template <bool TRACE, bool POPCOUNT>
 class Evaluation {
  public:
   Evaluation(const Board& board, Modern_Eval_State* st, Modern_Trace* t) : b(board), state(st) {
@@ -183,8 +198,11 @@ class Evaluation {
   Sums<TRACE> s;
   Side side[2];
 
-  const Pawn_Cache_Entry& pawn_entry(Pawn_Cache_Entry& scratch);
-  void pieces(Color c, const Pawn_Cache_Entry& e);
+  static int count(bitboard x) { return count_bits<POPCOUNT>(x); }
+
+  // The pawn terms, from the cache at `key` (none with TRACE).
+  inline const Pawn_Cache_Entry& pawn_entry(hash_t key, Pawn_Cache_Entry& scratch);
+  void pieces(Color c);
   void king_safety(Color c);
   void threats(Color c);
   void passed_pawns(Color c, const Pawn_Cache_Entry& e);
@@ -215,14 +233,13 @@ inline hash_t pawn_cache_key(const Board& b) {
          get_zobrist_piece_key(BLACK, KING, Coord(bk)) ^ 0x6D6F6465726E5057ULL;
 }
 
-template <bool TRACE>
-const Pawn_Cache_Entry& Evaluation<TRACE>::pawn_entry(Pawn_Cache_Entry& scratch) {
+template <bool TRACE, bool POPCOUNT>
+__attribute__((always_inline)) inline const Pawn_Cache_Entry& Evaluation<TRACE, POPCOUNT>::pawn_entry(hash_t key, Pawn_Cache_Entry& scratch) {
   if (TRACE) {
     pawn_terms(b, WHITE, s, scratch);
     pawn_terms(b, BLACK, s, scratch);
     return scratch;
   }
-  const hash_t key = pawn_cache_key(b);
   Pawn_Cache_Entry& e = state->entries[key & state->mask];
   if (e.key != key) {
     Sums<false> p;
@@ -237,8 +254,8 @@ const Pawn_Cache_Entry& Evaluation<TRACE>::pawn_entry(Pawn_Cache_Entry& scratch)
   return e;
 }
 
-template <bool TRACE>
-void Evaluation<TRACE>::pieces(Color c, const Pawn_Cache_Entry& e) {
+template <bool TRACE, bool POPCOUNT>
+__attribute__((always_inline)) inline void Evaluation<TRACE, POPCOUNT>::pieces(Color c) {
   const Color them = invert(c);
   Side& me = side[c];
   const Side& en = side[them];
@@ -249,7 +266,7 @@ void Evaluation<TRACE>::pieces(Color c, const Pawn_Cache_Entry& e) {
   const bitboard area = ~(own_pawns | (b.kings & me.pieces) | en.attacked_by[PAWN]);
   // Outposts: ranks 4 to 6, out of the enemy pawns' reach.
   const bitboard outpost_ranks = c == WHITE ? 0x0000FFFFFF000000ULL : 0x000000FFFFFF0000ULL;
-  const bitboard outposts = outpost_ranks & ~e.attack_span[them];
+  const bitboard outposts = outpost_ranks & ~pawn_attack_span(their_pawns, them);
   const bitboard light_pawns = own_pawns & LIGHT_SQUARES, dark_pawns = own_pawns & ~LIGHT_SQUARES;
   int attackers = 0;
 
@@ -265,20 +282,20 @@ void Evaluation<TRACE>::pieces(Color c, const Pawn_Cache_Entry& e) {
       switch (k) {
         case KNIGHT:
           a = knight_attacks[sq];
-          mobility = popcount(a & area);
+          mobility = count(a & area);
           s.add(c, MOBILITY_KNIGHT + mobility);
           if (outposts & bit(sq)) s.add(c, KNIGHT_OUTPOST + ((me.attacked_by[PAWN] & bit(sq)) != 0));
           break;
         case BISHOP:
           a = bishop_attacks_on(Coord(sq), occ);
-          mobility = popcount(a & area);
+          mobility = count(a & area);
           s.add(c, MOBILITY_BISHOP + mobility);
           if (outposts & bit(sq)) s.add(c, BISHOP_OUTPOST + ((me.attacked_by[PAWN] & bit(sq)) != 0));
-          s.add(c, BAD_BISHOP, popcount((LIGHT_SQUARES & bit(sq)) ? light_pawns : dark_pawns));
+          s.add(c, BAD_BISHOP, count((LIGHT_SQUARES & bit(sq)) ? light_pawns : dark_pawns));
           break;
         case ROOK:
           a = rook_attacks_on(Coord(sq), occ);
-          mobility = popcount(a & area);
+          mobility = count(a & area);
           s.add(c, MOBILITY_ROOK + mobility);
           if (!(own_pawns & file_mask(file_of(sq))))
             s.add(c, (their_pawns & file_mask(file_of(sq))) ? ROOK_HALF_OPEN : ROOK_OPEN);
@@ -287,7 +304,7 @@ void Evaluation<TRACE>::pieces(Color c, const Pawn_Cache_Entry& e) {
           break;
         default:  // QUEEN
           a = queen_attacks_on(Coord(sq), occ);
-          mobility = std::min(27, popcount(a & area));
+          mobility = std::min(27, count(a & area));
           s.add(c, MOBILITY_QUEEN + mobility);
           if (!(own_pawns & file_mask(file_of(sq))))
             s.add(c, (their_pawns & file_mask(file_of(sq))) ? QUEEN_HALF_OPEN : QUEEN_OPEN);
@@ -296,7 +313,7 @@ void Evaluation<TRACE>::pieces(Color c, const Pawn_Cache_Entry& e) {
       me.attack(Kind(k), a);
       if (a & en.king_zone) {
         ++attackers;
-        s.add(c, KING_ATTACK + (k - ROOK), popcount(a & en.king_zone));
+        s.add(c, KING_ATTACK + (k - ROOK), count(a & en.king_zone));
       }
     }
   }
@@ -304,26 +321,26 @@ void Evaluation<TRACE>::pieces(Color c, const Pawn_Cache_Entry& e) {
   s.add(c, PSQ_KING + relative(c, me.king));
 }
 
-template <bool TRACE>
-void Evaluation<TRACE>::king_safety(Color c) {
+template <bool TRACE, bool POPCOUNT>
+__attribute__((always_inline)) inline void Evaluation<TRACE, POPCOUNT>::king_safety(Color c) {
   const Color them = invert(c);
   const Side& me = side[c];
   const Side& en = side[them];
   s.add(c, KING_ATTACKERS + std::min(7, me.zone_attackers));
   const bitboard defended_by_pieces = en.attacked_by[PAWN] | en.attacked_by[ROOK] | en.attacked_by[KNIGHT] |
                                       en.attacked_by[BISHOP] | en.attacked_by[QUEEN];
-  s.add(c, KING_ZONE_WEAK, popcount(en.king_zone & me.attacked & ~defended_by_pieces));
+  s.add(c, KING_ZONE_WEAK, count(en.king_zone & me.attacked & ~defended_by_pieces));
   const bitboard safe = ~me.pieces & ~en.attacked;
   const bitboard rook_lines = rook_attacks_on(Coord(en.king), b.occupied);
   const bitboard bishop_lines = bishop_attacks_on(Coord(en.king), b.occupied);
-  s.add(c, SAFE_CHECK + 0, popcount(rook_lines & me.attacked_by[ROOK] & safe));
-  s.add(c, SAFE_CHECK + 1, popcount(knight_attacks[en.king] & me.attacked_by[KNIGHT] & safe));
-  s.add(c, SAFE_CHECK + 2, popcount(bishop_lines & me.attacked_by[BISHOP] & safe));
-  s.add(c, SAFE_CHECK + 3, popcount((rook_lines | bishop_lines) & me.attacked_by[QUEEN] & safe));
+  s.add(c, SAFE_CHECK + 0, count(rook_lines & me.attacked_by[ROOK] & safe));
+  s.add(c, SAFE_CHECK + 1, count(knight_attacks[en.king] & me.attacked_by[KNIGHT] & safe));
+  s.add(c, SAFE_CHECK + 2, count(bishop_lines & me.attacked_by[BISHOP] & safe));
+  s.add(c, SAFE_CHECK + 3, count((rook_lines | bishop_lines) & me.attacked_by[QUEEN] & safe));
 }
 
-template <bool TRACE>
-void Evaluation<TRACE>::threats(Color c) {
+template <bool TRACE, bool POPCOUNT>
+__attribute__((always_inline)) inline void Evaluation<TRACE, POPCOUNT>::threats(Color c) {
   const Color them = invert(c);
   const Side& me = side[c];
   const Side& en = side[them];
@@ -335,12 +352,12 @@ void Evaluation<TRACE>::threats(Color c) {
   for (int k = PAWN; k <= QUEEN; ++k) {
     const bitboard v = targets & by_kind[k];
     if (!v) continue;
-    if (k != PAWN) s.add(c, THREAT_BY_PAWN + (k - ROOK), popcount(v & me.attacked_by[PAWN]));
-    s.add(c, THREAT_BY_MINOR + k, popcount(v & minor_attacks & (majors | undefended)));
-    s.add(c, THREAT_BY_ROOK + k, popcount(v & me.attacked_by[ROOK] & (b.queens | undefended)));
+    if (k != PAWN) s.add(c, THREAT_BY_PAWN + (k - ROOK), count(v & me.attacked_by[PAWN]));
+    s.add(c, THREAT_BY_MINOR + k, count(v & minor_attacks & (majors | undefended)));
+    s.add(c, THREAT_BY_ROOK + k, count(v & me.attacked_by[ROOK] & (b.queens | undefended)));
   }
-  s.add(c, THREAT_BY_KING, popcount(undefended & me.attacked_by[KING]));
-  s.add(c, HANGING, popcount(undefended & ~b.pawns & me.attacked));
+  s.add(c, THREAT_BY_KING, count(undefended & me.attacked_by[KING]));
+  s.add(c, HANGING, count(undefended & ~b.pawns & me.attacked));
   // Pawn pushes, one or two squares, onto squares the enemy's pawns do not
   // hold and that are defended or not attacked.
   const bitboard own_pawns = b.pawns & me.pieces;
@@ -348,11 +365,11 @@ void Evaluation<TRACE>::threats(Color c) {
   bitboard pushes = forward(own_pawns, c) & ~b.occupied;
   pushes |= forward(pushes & third, c) & ~b.occupied;
   pushes &= ~en.attacked_by[PAWN] & (me.attacked | ~en.attacked);
-  s.add(c, PUSH_THREAT, popcount(pawn_attacks_of(pushes, c) & targets & ~b.pawns));
+  s.add(c, PUSH_THREAT, count(pawn_attacks_of(pushes, c) & targets & ~b.pawns));
 }
 
-template <bool TRACE>
-void Evaluation<TRACE>::passed_pawns(Color c, const Pawn_Cache_Entry& e) {
+template <bool TRACE, bool POPCOUNT>
+__attribute__((always_inline)) inline void Evaluation<TRACE, POPCOUNT>::passed_pawns(Color c, const Pawn_Cache_Entry& e) {
   const Color them = invert(c);
   for (bitboard p = e.passed[c]; p; p = clear_lowest(p)) {
     const int sq = lowest_square(p);
@@ -369,8 +386,8 @@ void Evaluation<TRACE>::passed_pawns(Color c, const Pawn_Cache_Entry& e) {
   }
 }
 
-template <bool TRACE>
-void Evaluation<TRACE>::material_balance(Color c) {
+template <bool TRACE, bool POPCOUNT>
+__attribute__((always_inline)) inline void Evaluation<TRACE, POPCOUNT>::material_balance(Color c) {
   const Color them = invert(c);
   const uint8_t* n = b.piece_counts[c];
   const uint8_t* o = b.piece_counts[them];
@@ -383,8 +400,11 @@ void Evaluation<TRACE>::material_balance(Color c) {
   if (n[KNIGHT] + n[BISHOP] >= o[KNIGHT] + o[BISHOP] + 2 && o[ROOK] > n[ROOK]) s.add(c, IMBALANCE + 3);
 }
 
-template <bool TRACE>
-int Evaluation<TRACE>::run() {
+template <bool TRACE, bool POPCOUNT>
+__attribute__((always_inline)) inline int Evaluation<TRACE, POPCOUNT>::run() {
+  // The pawn slot is on its way while the pieces are evaluated.
+  const hash_t key = TRACE ? 0 : pawn_cache_key(b);
+  if (!TRACE) __builtin_prefetch(&state->entries[key & state->mask]);
   for (int c = WHITE; c <= BLACK; ++c) {
     Side& sd = side[c];
     sd.pieces = b.color_to_board(Color(c));
@@ -398,16 +418,16 @@ int Evaluation<TRACE>::run() {
     const bitboard ring = king_attacks[sd.king] | bit(sd.king);
     sd.king_zone = ring | forward(ring, Color(c));
   }
-  Pawn_Cache_Entry scratch;
-  const Pawn_Cache_Entry& e = pawn_entry(scratch);
-  pieces(WHITE, e);
-  pieces(BLACK, e);
+  pieces(WHITE);
+  pieces(BLACK);
   for (int c = WHITE; c <= BLACK; ++c) {
     king_safety(Color(c));
     threats(Color(c));
-    passed_pawns(Color(c), e);
     material_balance(Color(c));
   }
+  Pawn_Cache_Entry scratch;
+  const Pawn_Cache_Entry& e = pawn_entry(key, scratch);
+  for (int c = WHITE; c <= BLACK; ++c) passed_pawns(Color(c), e);
   s.add(b.to_move, TEMPO);
 
   const uint8_t* w = b.piece_counts[WHITE];
@@ -426,7 +446,12 @@ int Evaluation<TRACE>::run() {
 // A board without one king each (the lenient FEN reader makes such ones)
 // gets the material count alone.
 bool has_kings(const Board& b) {
-  return popcount(b.kings & b.white) == 1 && popcount(b.kings & b.black) == 1;
+  const bitboard w = b.kings & b.white, k = b.kings & b.black;
+  return w && !clear_lowest(w) && k && !clear_lowest(k);
+}
+
+TREVLIN_POPCOUNT_TARGET int evaluate_by_instruction(const Board& b, Modern_Eval_State* st) {
+  return Evaluation<false, true>(b, st, nullptr).run();
 }
 
 int material_only(const Board& b) {
@@ -442,8 +467,14 @@ Modern_Evaluator::Modern_Evaluator() : state(new Modern_Eval_State) {}
 Modern_Evaluator::~Modern_Evaluator() = default;
 
 Score Modern_Evaluator::evaluate(const Board& b) {
-  const int v = has_kings(b) ? Evaluation<false>(b, state.get(), nullptr).run() : material_only(b);
+  const int v = !has_kings(b)               ? material_only(b)
+                : has_popcount_instruction ? evaluate_by_instruction(b, state.get())
+                                           : Evaluation<false, false>(b, state.get(), nullptr).run();
   return clamp_score(b.to_move == WHITE ? v : -v);
+}
+
+void Modern_Evaluator::prefetch(const Board& b) const {
+  if (has_kings(b)) __builtin_prefetch(&state->entries[pawn_cache_key(b) & state->mask]);
 }
 
 Score Modern_Evaluator::trace(const Board& b, Modern_Trace& t) {
@@ -455,7 +486,7 @@ Score Modern_Evaluator::trace(const Board& b, Modern_Trace& t) {
       t.coeff[MATERIAL + k] = int16_t(b.piece_counts[WHITE][k] - b.piece_counts[BLACK][k]);
     return clamp_score(material_only(b));
   }
-  return clamp_score(Evaluation<true>(b, nullptr, &t).run());
+  return clamp_score(Evaluation<true, false>(b, nullptr, &t).run());
 }
 
 Score modern_score_of_trace(const Modern_Trace& t, const Weight* w) {

@@ -46,6 +46,8 @@ class Modern_Evaluator {
   // The position's value for the side to move, in centipawns, always
   // strictly inside the mate bounds (|score| < MATE_BOUND).
   Score evaluate(const Board& b);
+  // Starts fetching the pawn-cache slot of b, for an evaluation to come.
+  void prefetch(const Board& b) const;
 
   // The evaluation from White's point of view, with every weight's use
   // recorded in t (no cache is read or written).
