@@ -1,7 +1,7 @@
 // Fits the Modern evaluation's weights to game results (Texel's method).
 //
-// usage: tune_bench DATA... [--out FILE] [--epochs N] [--rate R] [--threads J]
-//                   [--limit N] [--start FILE] [--check]
+// usage: tune_bench DATA... [--out FILE] [--epochs N] [--rate R] [--l2 L]
+//                   [--threads J] [--limit N] [--start FILE] [--check]
 //
 // DATA files hold one position a line: a FEN (four to six fields) and the
 // game's result from White's side (1.0, 0.5 or 0.0), as bench/datagen
@@ -11,8 +11,12 @@
 // scale as the engine does.  The tuner finds the K that minimises the mean
 // squared error between the results and 1 / (1 + 10^(-K * eval / 400)) for
 // the starting weights, then fits every weight at once by full-batch
-// gradient descent (Adam) with K fixed.  One position in ten is held out and
-// its error reported beside the fitted positions'.
+// gradient descent (Adam) with K fixed.  The fit minimises the mean squared
+// error plus --l2 (1e-10 by default) times the squared distance of the
+// weights from the starting ones, in centipawns: a weight that few positions
+// use stays near its starting value instead of following their noise.  One
+// position in ten is held out and its error reported beside the fitted
+// positions'.
 //
 // --out writes the fitted table, rounded, as the source file the engine
 // compiles (src/modern_params.cpp).  --start reads the starting weights from
@@ -45,6 +49,7 @@ struct Options {
   int epochs = 2000;
   double rate = 1.0;
   int threads = 4;
+  double l2 = 1e-10;
   size_t limit = 0;  // 0: every position
   bool check = false;
 };
@@ -203,8 +208,10 @@ double fit_k(const Data_Set& d, const Params& w, int threads) {
   return (lo + hi) / 2;
 }
 
-// The error's gradient over the weights (up to a constant factor).
-void gradient(const Data_Set& d, const Params& w, double k, int threads, Params& grad) {
+// The gradient over the weights of the mean squared error plus l2 times
+// the sum of the squared distances from the starting weights w0.
+void gradient(const Data_Set& d, const Params& w, const Params& w0, double k, double l2, int threads,
+              Params& grad) {
   std::vector<Params> parts(size_t(threads), Params(w.size(), 0.0));
   parallel(d.size(), threads, [&](size_t begin, size_t end, int t) {
     Params& g = parts[size_t(t)];
@@ -219,9 +226,15 @@ void gradient(const Data_Set& d, const Params& w, double k, int threads, Params&
       }
     }
   });
-  std::fill(grad.begin(), grad.end(), 0.0);
-  for (const Params& g : parts)
-    for (size_t i = 0; i < g.size(); ++i) grad[i] += g[i];
+  // d sigmoid / d eval = s (1 - s) K ln(10) / 400.  The gradient is that of
+  // the sum over the positions (the mean's times their number), whose sizes
+  // stand well above Adam's epsilon.
+  const double scale = 2.0 * k * std::log(10.0) / 400.0, n = double(d.size());
+  for (size_t i = 0; i < grad.size(); ++i) {
+    double sum = 0;
+    for (const Params& g : parts) sum += g[i];
+    grad[i] = scale * sum + 2.0 * l2 * n * (w[i] - w0[i]);
+  }
 }
 
 Params rounded(const Params& w) {
@@ -253,12 +266,14 @@ bool parse(int argc, char** argv, Options& o) {
       o.rate = std::atof(v);
     else if (a == "--threads" || a == "-j")
       o.threads = std::atoi(v);
+    else if (a == "--l2")
+      o.l2 = std::atof(v);
     else if (a == "--limit")
       o.limit = size_t(std::strtoull(v, nullptr, 10));
     else
       return false;
   }
-  return !o.data.empty() && o.epochs >= 0 && o.rate > 0 && o.threads >= 1 && o.threads <= 64;
+  return !o.data.empty() && o.epochs >= 0 && o.rate > 0 && o.l2 >= 0 && o.threads >= 1 && o.threads <= 64;
 }
 
 std::string read_file(const std::string& path) {
@@ -274,8 +289,8 @@ int main(int argc, char** argv) {
   Options opt;
   if (!parse(argc, argv, opt)) {
     std::fprintf(stderr,
-                 "usage: tune_bench DATA... [--out FILE] [--epochs N] [--rate R] [--threads J]\n"
-                 "                  [--limit N] [--start FILE] [--check]\n");
+                 "usage: tune_bench DATA... [--out FILE] [--epochs N] [--rate R] [--l2 L]\n"
+                 "                  [--threads J] [--limit N] [--start FILE] [--check]\n");
     return 2;
   }
   init_tables();
@@ -294,6 +309,8 @@ int main(int argc, char** argv) {
     w[size_t(2 * i)] = start[size_t(i)].mg;
     w[size_t(2 * i + 1)] = start[size_t(i)].eg;
   }
+
+  const Params w0 = w;
 
   std::vector<std::string> lines;
   if (!read_lines(opt, lines)) return 2;
@@ -322,7 +339,7 @@ int main(int argc, char** argv) {
   Params m(w.size(), 0.0), v(w.size(), 0.0), g(w.size(), 0.0);
   const auto fit0 = std::chrono::steady_clock::now();
   for (int epoch = 1; epoch <= opt.epochs; ++epoch) {
-    gradient(train, w, k, opt.threads, g);
+    gradient(train, w, w0, k, opt.l2, opt.threads, g);
     const double c1 = 1 - std::pow(beta1, epoch), c2 = 1 - std::pow(beta2, epoch);
     for (size_t i = 0; i < w.size(); ++i) {
       m[i] = beta1 * m[i] + (1 - beta1) * g[i];
@@ -347,9 +364,9 @@ int main(int argc, char** argv) {
   if (!opt.out.empty()) {
     char note[400];
     std::snprintf(note, sizeof note,
-                  "Fitted to %zu positions of self-play games (bench/datagen), %d epochs:\n"
+                  "Fitted to %zu positions of self-play games (bench/datagen), %d epochs, l2 %g:\n"
                   "mean squared error %.6f before, %.6f after (held out: %.6f, %.6f), K %.4f.",
-                  train.size() + held_out.size(), opt.epochs, before, after, before_held, after_held, k);
+                  train.size() + held_out.size(), opt.epochs, opt.l2, before, after, before_held, after_held, k);
     std::ofstream f(opt.out);
     f << modern_params_source(out.data(), note);
     if (!f) {
