@@ -46,8 +46,8 @@ namespace {
 struct Options {
   std::vector<std::string> data;
   std::string out, start;
-  int epochs = 2000;
-  double rate = 1.0;
+  int epochs = 1000;
+  double rate = 2.0;
   int threads = 4;
   double l2 = 1e-10;
   size_t limit = 0;  // 0: every position
