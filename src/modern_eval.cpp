@@ -22,7 +22,7 @@ const int PAWN_CACHE_BITS = 15;
 const int MINOR_UNITS = 3, ROOK_UNITS = 5, QUEEN_UNITS = 9;
 // Scales of drawish endings, of MODERN_FULL_SCALE: no pawns and an edge
 // below a rook; opposite-coloured bishops alone, and with other pieces.
-const int NO_PAWNS_SMALL_EDGE_SCALE = 8;
+const int NO_PAWNS_SMALL_EDGE_SCALE = 4;
 const int OPPOSITE_BISHOPS_SCALE = 32;
 const int OPPOSITE_BISHOPS_WITH_PIECES_SCALE = 48;
 
