@@ -105,7 +105,7 @@ const Ending_Case ending_cases[] = {
     {"K+B+N v K", "4k3/8/8/8/8/8/8/1NB1K3 w - - 0 1", false},
     {"K+R v K", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", false},
     {"K+Q v K+R", "4kr2/8/8/8/8/8/8/Q3K3 b - - 0 1", false},
-    {"K+R+P v K+R", "4k3/8/8/3P4/8/8/8/R3K2r w - - 0 1", false},
+    {"K+2P v K", "4k3/8/8/PP6/8/8/8/4K3 w - - 0 1", false},
 };
 
 TEST(ModernEval, DrawnAndDrawishEndingsNearZero) {
