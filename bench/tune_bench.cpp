@@ -286,11 +286,25 @@ std::string read_file(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--show") == 0) {
+    init_tables();
+    try {
+      const Board b = Board::from_fen_checked(tokenize(argv[2]), false);
+      std::ostringstream os;
+      print_modern_terms(b, os);
+      std::fputs(os.str().c_str(), stdout);
+      return 0;
+    } catch (const std::string& e) {
+      std::fprintf(stderr, "tune: %s\n", e.c_str());
+      return 2;
+    }
+  }
   Options opt;
   if (!parse(argc, argv, opt)) {
     std::fprintf(stderr,
                  "usage: tune_bench DATA... [--out FILE] [--epochs N] [--rate R] [--l2 L]\n"
-                 "                  [--threads J] [--limit N] [--start FILE] [--check]\n");
+                 "                  [--threads J] [--limit N] [--start FILE] [--check]\n"
+                 "       tune_bench --show FEN\n");
     return 2;
   }
   init_tables();

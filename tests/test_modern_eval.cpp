@@ -83,6 +83,16 @@ TEST(ModernEval, SymmetricBoundedAndEqualToItsTrace) {
   }
   // The positions are mostly in full scale, where the trace is linear.
   EXPECT_LT(scaled, int(fens.size()) / 10);
+
+  // The developers' breakdown names the terms that count and ends with the
+  // score.
+  const Board pawn_down = position("rnbqkbnr/pppppppp/8/8/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1");
+  std::ostringstream terms;
+  print_modern_terms(pawn_down, terms);
+  EXPECT_NE(terms.str().find("MATERIAL"), std::string::npos) << terms.str();
+  EXPECT_NE(terms.str().find("score " + std::to_string(Modern_Evaluator::trace(pawn_down, t))),
+            std::string::npos)
+      << terms.str();
 }
 
 struct Ending_Case {
