@@ -6,22 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "board.h"
 #include "eval.h"
 #include "gentables.h"
-#include "util.h"
-
-namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-}  // namespace
+#include "position_file.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -33,25 +23,7 @@ int main(int argc, char** argv) {
   const long passes = argc > 2 ? std::max(1L, std::atol(argv[2])) : 2000;
 
   std::vector<Board> boards;
-  std::ifstream in(argv[1]);
-  if (!in) {
-    std::fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 2;
-  }
-  std::string line;
-  while (std::getline(in, line)) {
-    string_vector fields = tokenize(line.substr(0, line.find(';')));
-    if (fields.size() < 4) continue;
-    fields.resize(4);
-    try {
-      boards.push_back(Board::from_fen_checked(fields, true));
-    } catch (const std::string&) {
-    }
-  }
-  if (boards.empty()) {
-    std::fprintf(stderr, "no positions in %s\n", argv[1]);
-    return 2;
-  }
+  if (!read_position_file(argv[1], boards)) return 2;
 
   // Cached: the search's case, where nearly every pawn structure is a hit.
   long checksum = 0;
