@@ -8,6 +8,7 @@
 
 #include "eval.h"
 #include "gentables.h"
+#include "modern_search.h"
 #include "platform.h"
 #include "thread.h"
 
@@ -97,6 +98,31 @@ void Search_Engine::reset() {
   iteration_start = 0;
   reset_statistics();
   ordering.clear_ordering_tables();
+  if (modern) modern->clear();
+}
+
+bool Search_Engine::use_style(Search_Style s) {
+  if (s == Search_Style::MODERN && !modern) {
+    try {
+      modern.reset(new Modern_Search(*this));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  style = s;
+  return true;
+}
+
+bool Search_Engine::set_style(Search_Style s) {
+  const Search_Style old = style;
+  if (!use_style(s)) return false;
+  if (threads && !threads->use_style(s)) {
+    use_style(old);
+    threads->use_style(old);
+    return false;
+  }
+  if (s != old) tt_clear();
+  return true;
 }
 
 void Search_Engine::reset_statistics() {
@@ -297,6 +323,7 @@ Score Search_Engine::new_search(const Board& b, int depth, Move_Vector& pv) {
 Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vector& pv) {
   max_depth = std::min(max_depth, MAX_PLY);
   const Repetition_Map saved = rt.counts();
+  if (modern_style()) modern->begin_search(ponder_on);
   print_header(b);
   // With helpers, they search beside this thread until it is done; however
   // this function is left, none of them is still running afterwards.
@@ -355,7 +382,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     bool take_over = threads && multipv == 1 && threads->deepest_depth() >= d;
     if (!take_over) {
       try {
-        s = multipv > 1 ? search_root_lines(b, d, ipv, score) : search_root(b, d, ipv, score);
+        s = search_iteration(b, d, ipv, score);
         pv = ipv;
       } catch (int) {
         ordering.release_all();  // the nodes the stop left waiting
@@ -406,6 +433,12 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
   print_stats();
   rt.set_counts(saved);
   return score;
+}
+
+Score Search_Engine::search_iteration(const Board& b, int depth, Move_Vector& pv,
+                                      Score previous) {
+  if (modern_style()) return modern->iteration(b, depth, pv, previous);
+  return multipv > 1 ? search_root_lines(b, depth, pv, previous) : search_root(b, depth, pv, previous);
 }
 
 Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Score previous) {
@@ -516,7 +549,7 @@ void Search_Engine::extend_pv(const Board& b, Move_Vector& pv, int length) {
     copy.apply(m);
   }
   while (pv.count < length && pv.count < 255) {
-    const Move m = legal_move_like(copy, tt_move(copy));
+    const Move m = modern_style() ? modern->table_move(copy) : legal_move_like(copy, tt_move(copy));
     if (m == NULL_MOVE) return;
     pv.push(m);
     copy.apply(m);
