@@ -575,10 +575,10 @@ const Command_Row commands[COMMAND_COUNT] = {
     {Command::THREADS, 0, "THREADS", "<count>", "Set the number of search threads.",
      handle_threads},
     {Command::OPTION, 3, "OPTION", "<name>=<value>", "", handle_option},
-    {Command::STYLE, 0, "STYLE", "<classic|modern>", "Set the search style (Classic or Modern).",
-     handle_style},
     {Command::EXCLUDE, 3, "EXCLUDE", "<move>|all", "", handle_exclude},
     {Command::INCLUDE, 3, "INCLUDE", "<move>|all", "", handle_include},
+    {Command::STYLE, 0, "STYLE", "<classic|modern>", "Set the search style (Classic or Modern).",
+     handle_style},
 };
 
 Command match_command(const std::string& word) {

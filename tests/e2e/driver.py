@@ -50,8 +50,8 @@ def run_batch(binary, lines, timeout=REPLY_TIMEOUT):
 class Engine:
     """A conversation: send lines, wait for replies."""
 
-    def __init__(self, binary):
-        self.proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    def __init__(self, binary, args=()):
+        self.proc = subprocess.Popen([binary] + list(args), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, bufsize=0)
         self.lines = queue.Queue()
         self.errors = []
