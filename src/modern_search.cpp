@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gentables.h"
+#include "ordering.h"
 #include "search.h"
 #include "search_params.h"
 #include "tt.h"
@@ -198,8 +199,19 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
                 (t.bound == UPPER_BOUND && tt_score < eval)))
       eval = tt_score;
   }
+  // Whether the position is better than two plies before (the last time
+  // this side was to move); out of check there, true.
+  const bool improving =
+      !in_check && ply >= 2 && (frames[ply - 2].static_eval == Eval_Entry::NO_EVAL ||
+                                f.static_eval > frames[ply - 2].static_eval);
 
-  // Step 4. Null move: a position so good that even passing keeps it above
+  // Step 4. Reverse futility: far enough above beta this close to the
+  // leaves, the node stands.
+  if (!pv_node && !in_check && depth <= REVERSE_FUTILITY_DEPTH && eval < MATE_BOUND &&
+      eval - REVERSE_FUTILITY_MARGIN * (depth - (improving ? 1 : 0)) >= beta)
+    return eval;
+
+  // Step 5. Null move: a position so good that even passing keeps it above
   // beta is cut off, after a search reduced by more the deeper and the
   // better it is.
   const bool after_null = ply >= 1 && frames[ply - 1].move == NULL_MOVE && frames[ply - 1].piece_sq < 0 &&
@@ -221,37 +233,63 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
     }
   }
 
-  // Step 5. The moves.
+  // Step 6. The moves.
   const int16_t* const cont[2] = {continuation_row(ply, 1), continuation_row(ply, 2)};
   const int prev_ps = ply >= 1 ? frames[ply - 1].piece_sq : -1;
   const Move counter = prev_ps >= 0 ? hist.counter[prev_ps] : NULL_MOVE;
   f.picker.start(b, tt_move, hist, ply, cont, counter);
   f.quiets.clear();
   f.captures.clear();
-  const bool improving =
-      !in_check && ply >= 2 && (frames[ply - 2].static_eval == Eval_Entry::NO_EVAL ||
-                                f.static_eval > frames[ply - 2].static_eval);
+  const int lmp_count = (LMP_BASE + depth * depth) / (improving ? 1 : 2);
+  bool skip_quiets = false;
   const Score original_alpha = alpha;
   Score best = Score(-INF);
   Move best_move = NULL_MOVE;
   int legal = 0;
   const bool pushed = e.rt.push_line(b.hash);
-  for (Move m; (m = f.picker.next()) != NULL_MOVE;) {
+  for (Move m; (m = f.picker.next(skip_quiets)) != NULL_MOVE;) {
     if (root && !root_move_allowed(m)) continue;
     if (!b.is_legal(m, ci)) continue;
     ++legal;
     const bool quiet = !is_noisy(m);
+    const int ps = piece_square(m.color, Kind(m.kind), m.to);
+    const int history = quiet ? hist.main[m.color][m.from][m.to] + (cont[0] ? cont[0][ps] : 0) +
+                                    (cont[1] ? cont[1][ps] : 0)
+                              : 0;
+
     Board child = b;
     child.apply_legal(m);
-    e.tt->prefetch(child.hash);
     const bool gives_check = child.in_check(child.to_move);
 
-    // Step 6. Extensions: a move that gives check.
+    // Step 7. Pruning near the leaves, once a line that is no loss stands
+    // (not for a quiet move that checks: it may mate).
+    if (!root && best > -MATE_BOUND) {
+      if (quiet && !gives_check) {
+        // Late-move pruning: the late quiet moves go.
+        if (depth <= LMP_DEPTH && legal > lmp_count) continue;
+        // Futility: no quiet move lifts this one near alpha (the picker
+        // gives no more of them).
+        if (!in_check && depth <= FUTILITY_DEPTH &&
+            eval + FUTILITY_BASE + FUTILITY_MARGIN * depth <= alpha) {
+          skip_quiets = true;
+          ++e.stats.fut_count;
+          continue;
+        }
+        // History pruning: a move that has failed everywhere.
+        if (depth <= HISTORY_PRUNING_DEPTH && history < -HISTORY_PRUNING_MARGIN * depth) continue;
+      } else if (!quiet && depth <= SEE_PRUNING_DEPTH && m.is_capture() &&
+                 Move_Ordering::see(b, m) < -SEE_CAPTURE_MARGIN * depth) {
+        continue;
+      }
+    }
+    e.tt->prefetch(child.hash);
+
+    // Step 8. Extensions: a move that gives check.
     const int new_depth = depth - 1 + (gives_check ? 1 : 0);
     f.move = m;
-    f.piece_sq = piece_square(m.color, Kind(m.kind), m.to);
+    f.piece_sq = ps;
 
-    // Step 7. The first move with the full window; the others with a null
+    // Step 9. The first move with the full window; the others with a null
     // window, late quiet ones reduced, and again in full when they beat
     // alpha.
     Score v;
@@ -269,8 +307,6 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
         if (cut_node) ++r;
         if (!improving) ++r;
         // Moves with a good history less, bad ones more.
-        const int history = hist.main[m.color][m.from][m.to] + (cont[0] ? cont[0][f.piece_sq] : 0) +
-                            (cont[1] ? cont[1][f.piece_sq] : 0);
         r -= history / LMR_HISTORY_DIVISOR;
         r = std::max(0, std::min(r, new_depth - 1));
         if (r > 0) ++e.stats.lmr_count;
@@ -303,7 +339,7 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
   if (legal == 0) return in_check ? Score(ply - MATE) : Score(0);
   if (best >= beta) update_histories(b, ply, depth, best_move);
 
-  // Step 8. The result into the table.
+  // Step 10. The result into the table.
   const uint8_t bound =
       best >= beta ? LOWER_BOUND : best > original_alpha ? EXACT_BOUND : UPPER_BOUND;
   ++e.stats.tt_stores;

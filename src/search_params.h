@@ -15,6 +15,33 @@ constexpr int ASPIRATION_DEPTH = 5;
 // that failed by half as much again as the last step.
 constexpr int ASPIRATION_DELTA = 16;
 
+// ---- Reverse futility ----
+// A node this shallow whose static evaluation stands above beta by a margin
+// for each ply left (one ply less when the position improves) is cut off:
+// the opponent's moves below it would hardly bring it back.
+constexpr int REVERSE_FUTILITY_DEPTH = 8;
+constexpr int REVERSE_FUTILITY_MARGIN = 75;
+
+// ---- Pruning in the move loop ----
+// Once a line that is not a loss stands, shallow nodes leave out:
+// quiet moves after the first (LMP_BASE + depth * depth) / 2 (twice as many
+// when the position improves): late ones rarely matter so close to the
+// leaves;
+constexpr int LMP_DEPTH = 8;
+constexpr int LMP_BASE = 3;
+// quiet moves when even the static evaluation plus a margin per ply cannot
+// reach alpha (futility);
+constexpr int FUTILITY_DEPTH = 8;
+constexpr int FUTILITY_BASE = 100;
+constexpr int FUTILITY_MARGIN = 90;
+// quiet moves whose history is below -HISTORY_PRUNING_MARGIN per ply;
+constexpr int HISTORY_PRUNING_DEPTH = 3;
+constexpr int HISTORY_PRUNING_MARGIN = 3000;
+// captures that lose more than SEE_CAPTURE_MARGIN per ply by exchange
+// value.
+constexpr int SEE_PRUNING_DEPTH = 6;
+constexpr int SEE_CAPTURE_MARGIN = 100;
+
 // ---- Null move ----
 // Not in shallow nodes (the reduced search would be quiescence anyway) and
 // only with pieces besides pawns for the side to move (zugzwang is common

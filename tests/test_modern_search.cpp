@@ -54,13 +54,13 @@ TEST_F(Modern_Search_Test, LegalMoveAndMateDistance) {
     int depth;
     int mate;  // moves to mate (negative: mated); 0: no mate expected
   } cases[] = {
-      {"k7/8/1K6/8/8/8/8/6R1 w - - 0 1", 4, 1},
-      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 4, 1},
-      {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 4, 1},
-      {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 6, 2},
-      {"8/8/8/8/8/1k6/3Q4/1K6 w - - 0 1", 8, 3},
-      {"2k5/8/1K6/8/8/8/8/3R4 b - - 0 1", 5, -1},
-      {"k7/8/2K5/8/8/8/8/7R b - - 0 1", 6, -2},
+      {"k7/8/1K6/8/8/8/8/6R1 w - - 0 1", 8, 1},
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 8, 1},
+      {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 8, 1},
+      {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 12, 2},
+      {"8/8/8/8/8/1k6/3Q4/1K6 w - - 0 1", 16, 3},
+      {"2k5/8/1K6/8/8/8/8/3R4 b - - 0 1", 12, -1},
+      {"k7/8/2K5/8/8/8/8/7R b - - 0 1", 16, -2},
       // Positions where most moves stalemate or lose the win, or only one
       // move is legal.
       {"k7/8/1Q6/8/8/8/8/7K w - - 0 1", 6, 0},
@@ -86,7 +86,7 @@ TEST_F(Modern_Search_Test, LegalMoveAndMateDistance) {
   // The mating line ends in mate; no move at all gives an empty line.
   Move_Vector pv;
   const Board b = fen("k7/8/2K5/8/8/8/8/7R w - - 0 1");
-  search_to(b, 6, pv);
+  search_to(b, 12, pv);
   ASSERT_GE(pv.count, 3);
   Board end = b;
   for (unsigned i = 0; i < 3; ++i) end.apply(legal_move_like(end, pv.move[i]));
@@ -145,7 +145,7 @@ TEST_F(Modern_Search_Test, MultiPvLinesAndSearchMoves) {
 
 TEST_F(Modern_Search_Test, StyleChangeEmptiesTheTable) {
   Move_Vector pv;
-  search_to(Board::startpos(), 6, pv);
+  search_to(Board::startpos(), 12, pv);
   EXPECT_GT(engine->hashfull(), 0);
   ASSERT_TRUE(engine->set_style(Search_Style::MODERN));  // no change: kept
   EXPECT_GT(engine->hashfull(), 0);
@@ -160,7 +160,7 @@ TEST_F(Modern_Search_Test, HelperThreadsSearchAndStop) {
                         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
     const Board b = fen(f);
     Move_Vector pv;
-    search_to(b, 9, pv);
+    search_to(b, 14, pv);
     ASSERT_GT(pv.count, 0) << f;
     EXPECT_TRUE(is_legal_line(b, pv)) << f;
     EXPECT_GT(engine->stats.helper_nodes_total, 0u) << f;
@@ -179,5 +179,5 @@ TEST_F(Modern_Search_Test, HelperThreadsSearchAndStop) {
     EXPECT_TRUE(is_legal_line(b, pv));
   }
   Move_Vector pv;
-  EXPECT_EQ(mate_in_moves(search_to(fen("k7/8/2K5/8/8/8/8/7R w - - 0 1"), 6, pv)), 2);
+  EXPECT_EQ(mate_in_moves(search_to(fen("k7/8/2K5/8/8/8/8/7R w - - 0 1"), 12, pv)), 2);
 }
