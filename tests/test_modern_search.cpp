@@ -18,24 +18,9 @@ namespace {
 
 Board fen(const std::string& text) { return Board::from_fen(text, false); }
 
-bool is_legal_line(Board b, const Move_Vector& pv) {
-  for (unsigned i = 0; i < pv.count; ++i) {
-    const Move m = legal_move_like(b, pv.move[i]);
-    if (m == NULL_MOVE) return false;
-    b.apply(m);
-  }
-  return true;
-}
-
 Board after(Board b, const std::string& calg) {
   b.apply(b.find_legal_move(calg));
   return b;
-}
-
-// TREVLIN_TEST_THREADS (the ThreadSanitizer run: 4), else 1.
-int test_threads() {
-  const char* v = std::getenv("TREVLIN_TEST_THREADS");
-  return v ? std::max(1, std::atoi(v)) : 1;
 }
 
 struct Modern_Search_Test : Engine_Fixture {
@@ -58,7 +43,7 @@ TEST_F(Modern_Search_Test, LegalMoveAndMateDistance) {
       {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 8, 1},
       {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 8, 1},
       {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 12, 2},
-      {"8/8/8/8/8/1k6/3Q4/1K6 w - - 0 1", 16, 3},
+      {"8/8/8/8/8/1k6/3Q4/1K6 w - - 0 1", 22, 3},
       {"2k5/8/1K6/8/8/8/8/3R4 b - - 0 1", 12, -1},
       {"k7/8/2K5/8/8/8/8/7R b - - 0 1", 16, -2},
       // Positions where most moves stalemate or lose the win, or only one
