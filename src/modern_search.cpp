@@ -95,6 +95,7 @@ bool Modern_Search::root_move_allowed(const Move& m) const {
 
 Score Modern_Search::iteration(const Board& b, int depth, Move_Vector& pv, Score previous) {
   e.rt.clear_line();  // an interrupted iteration leaves its line behind
+  for (Frame& f : frames) f.excluded = NULL_MOVE;  // and its excluded moves
   const auto take_line = [&](Move_Vector& line) {
     line.clear();
     for (int i = 0; i < frames[0].pv_length && i < 255; ++i) line.push(frames[0].pv[i]);
@@ -176,9 +177,13 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
   }
 
   // Step 2. The table: a cut-off outside the principal variation, else its
-  // move and static evaluation.
-  const Eval_Entry t = e.tt->read_eval(b.hash);
-  const bool hit = t.key == b.hash && t.bound != NO_BOUND;
+  // move and static evaluation.  A search without one move has entries of
+  // its own, under the position's key changed by that move.
+  const Move excluded = f.excluded;
+  const hash_t key =
+      excluded == NULL_MOVE ? b.hash : b.hash ^ (Eval_Entry::pack_move(excluded) * 0x9E3779B97F4A7C15ull);
+  const Eval_Entry t = e.tt->read_eval(key);
+  const bool hit = t.key == key && t.bound != NO_BOUND;
   const Move tt_move = hit ? Eval_Entry::unpack_move(t.move) : NULL_MOVE;
   const Score tt_score = hit ? Search_Engine::score_from_tt(t.score, ply) : Score(0);
   if (hit) ++e.stats.tt_hits; else ++e.stats.tt_misses;
@@ -207,7 +212,8 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
 
   // Step 4. Reverse futility: far enough above beta this close to the
   // leaves, the node stands.
-  if (!pv_node && !in_check && depth <= REVERSE_FUTILITY_DEPTH && eval < MATE_BOUND &&
+  if (!pv_node && !in_check && excluded == NULL_MOVE && depth <= REVERSE_FUTILITY_DEPTH &&
+      eval < MATE_BOUND &&
       eval - REVERSE_FUTILITY_MARGIN * (depth - (improving ? 1 : 0)) >= beta)
     return eval;
 
@@ -216,7 +222,8 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
   // better it is.
   const bool after_null = ply >= 1 && frames[ply - 1].move == NULL_MOVE && frames[ply - 1].piece_sq < 0 &&
                           !root;
-  if (!pv_node && !in_check && depth >= NULL_MOVE_DEPTH && eval >= beta && !after_null &&
+  if (!pv_node && !in_check && excluded == NULL_MOVE && depth >= NULL_MOVE_DEPTH &&
+      eval >= beta && !after_null &&
       has_pieces(b) && std::abs(beta) < MATE_BOUND) {
     const int r = NULL_MOVE_BASE + depth / NULL_MOVE_DEPTH_DIVISOR +
                   std::min((eval - beta) / NULL_MOVE_EVAL_DIVISOR, NULL_MOVE_EVAL_MAX);
@@ -233,7 +240,23 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
     }
   }
 
-  // Step 6. The moves.
+  // Step 6. Internal iterative reduction: without a table move here, less
+  // deeply (the next iteration has one).
+  if (depth >= IIR_DEPTH && tt_move == NULL_MOVE && excluded == NULL_MOVE && (pv_node || cut_node))
+    --depth;
+
+  // Step 7. Singular extension of the table's move (before this node's own
+  // picker starts: the search without it runs at this ply).
+  int singular = 0;
+  if (!root && excluded == NULL_MOVE && depth >= SINGULAR_DEPTH && hit &&
+      (t.bound == LOWER_BOUND || t.bound == EXACT_BOUND) && t.depth >= depth - SINGULAR_TT_DEPTH &&
+      std::abs(int(tt_score)) < MATE_BOUND && tt_move != NULL_MOVE) {
+    Score cut;
+    singular = singular_extension(b, depth, ply, beta, cut_node, tt_move, tt_score, cut);
+    if (cut != INF) return cut;
+  }
+
+  // Step 8. The moves.
   const int16_t* const cont[2] = {continuation_row(ply, 1), continuation_row(ply, 2)};
   const int prev_ps = ply >= 1 ? frames[ply - 1].piece_sq : -1;
   const Move counter = prev_ps >= 0 ? hist.counter[prev_ps] : NULL_MOVE;
@@ -248,6 +271,7 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
   int legal = 0;
   const bool pushed = e.rt.push_line(b.hash);
   for (Move m; (m = f.picker.next(skip_quiets)) != NULL_MOVE;) {
+    if (m == excluded) continue;
     if (root && !root_move_allowed(m)) continue;
     if (!b.is_legal(m, ci)) continue;
     ++legal;
@@ -261,7 +285,7 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
     child.apply_legal(m);
     const bool gives_check = child.in_check(child.to_move);
 
-    // Step 7. Pruning near the leaves, once a line that is no loss stands
+    // Step 9. Pruning near the leaves, once a line that is no loss stands
     // (not for a quiet move that checks: it may mate).
     if (!root && best > -MATE_BOUND) {
       if (quiet && !gives_check) {
@@ -284,12 +308,12 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
     }
     e.tt->prefetch(child.hash);
 
-    // Step 8. Extensions: a move that gives check.
-    const int new_depth = depth - 1 + (gives_check ? 1 : 0);
+    // Step 10. Extensions: a move that gives check, a singular move.
+    const int new_depth = depth - 1 + std::max(gives_check ? 1 : 0, m == tt_move ? singular : 0);
     f.move = m;
     f.piece_sq = ps;
 
-    // Step 9. The first move with the full window; the others with a null
+    // Step 11. The first move with the full window; the others with a null
     // window, late quiet ones reduced, and again in full when they beat
     // alpha.
     Score v;
@@ -336,17 +360,35 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
   }
   if (pushed) e.rt.pop_line();
 
-  if (legal == 0) return in_check ? Score(ply - MATE) : Score(0);
+  // (Without the excluded move and no other: that move is singular.)
+  if (legal == 0) return excluded != NULL_MOVE ? alpha : in_check ? Score(ply - MATE) : Score(0);
   if (best >= beta) update_histories(b, ply, depth, best_move);
 
-  // Step 10. The result into the table.
+  // Step 12. The result into the table.
   const uint8_t bound =
       best >= beta ? LOWER_BOUND : best > original_alpha ? EXACT_BOUND : UPPER_BOUND;
   ++e.stats.tt_stores;
-  e.tt->write_eval(Eval_Entry{b.hash, Eval_Entry::pack_move(best_move),
+  e.tt->write_eval(Eval_Entry{key, Eval_Entry::pack_move(best_move),
                               Search_Engine::score_to_tt(best, ply), f.static_eval,
                               int8_t(std::min(depth, 127)), bound});
   return best;
+}
+
+int Modern_Search::singular_extension(const Board& b, int depth, int ply, Score beta,
+                                      bool cut_node, const Move& tt_move, Score tt_score,
+                                      Score& cut) {
+  cut = Score(INF);
+  // The table's move must be a legal move here (another position may have
+  // left it under the same slot).
+  if (legal_move_like(b, tt_move) == NULL_MOVE) return 0;
+  const Score singular_beta = Score(std::max(tt_score - SINGULAR_MARGIN * depth, -MATE_BOUND));
+  frames[ply].excluded = tt_move;
+  const Score v =
+      search(b, (depth - 1) / 2, ply, Score(singular_beta - 1), singular_beta, cut_node);
+  frames[ply].excluded = NULL_MOVE;
+  if (v < singular_beta) return 1;
+  if (singular_beta >= beta) cut = singular_beta;
+  return 0;
 }
 
 void Modern_Search::update_histories(const Board& b, int ply, int depth, const Move& best) {

@@ -55,6 +55,8 @@ class Modern_Search {
     int piece_sq = -1;
     Score static_eval = 0;
     bool in_check = false;
+    // The move a singular-extension search leaves out here (NULL_MOVE: none).
+    Move excluded;
     // The quiet moves and captures tried here that did not cut off.
     Move_Vector quiets, captures;
   };
@@ -69,6 +71,11 @@ class Modern_Search {
   int reductions[64][64];
 
   Score aspiration(const Board& b, int depth, Score previous);
+  // The extension of the table's move at `ply` (0 or 1), or, when every
+  // other move reaches beta as well, a score of at least beta to cut the
+  // node off with (returned in `cut`, else INFINITE_SCORE).
+  int singular_extension(const Board& b, int depth, int ply, Score beta, bool cut_node,
+                         const Move& tt_move, Score tt_score, Score& cut);
   Score search(const Board& b, int depth, int ply, Score alpha, Score beta, bool cut_node);
   Score quiesce(const Board& b, int ply, Score alpha, Score beta);
   // Whether m may be searched at the root (UCI searchmoves, the analysis's

@@ -55,6 +55,21 @@ constexpr int NULL_MOVE_DEPTH_DIVISOR = 4;
 constexpr int NULL_MOVE_EVAL_DIVISOR = 200;
 constexpr int NULL_MOVE_EVAL_MAX = 3;
 
+// ---- Extensions and reductions by the table ----
+// Singular extension: at depth SINGULAR_DEPTH or more, a table move whose
+// lower bound (from at most SINGULAR_TT_DEPTH plies shallower) no other
+// move comes within SINGULAR_MARGIN per ply of, searched at half the depth,
+// is searched a ply deeper; when even the others reach beta, the node is
+// cut off (multi-cut).
+constexpr int SINGULAR_DEPTH = 8;
+constexpr int SINGULAR_TT_DEPTH = 3;
+constexpr int SINGULAR_MARGIN = 2;
+// Internal iterative reduction: a node expected to matter (principal
+// variation or cut node) without a table move is searched a ply less
+// deeply, from this depth on: its ordering is a guess, and the next
+// iteration finds the move in the table.
+constexpr int IIR_DEPTH = 4;
+
 // ---- Late-move reductions ----
 // Quiet moves after the first LMR_MIN_MOVES at depth LMR_MIN_DEPTH or more
 // are searched less deeply: log(depth) * log(move number) / LMR_DIVISOR
