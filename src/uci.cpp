@@ -7,6 +7,7 @@
 #include <string>
 
 #include "input.h"
+#include "modern_search.h"
 #include "platform.h"
 #include "search.h"
 #include "session.h"
@@ -148,6 +149,7 @@ void handle_newgame() {
   Search_Engine& e = Session::engine;
   e.tt_clear();
   e.ordering.clear_ordering_tables();
+  if (e.modern) e.modern->clear();
   e.rt.clear();
   Session::board = Board::startpos();
 }

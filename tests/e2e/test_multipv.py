@@ -291,7 +291,7 @@ SCENARIOS = [uci_lines, multipv_one_is_the_default, uci_threads, uci_options, li
 
 
 def main():
-    run_scenarios(sys.argv[1], SCENARIOS, workers=4)
+    run_scenarios(sys.argv[1], SCENARIOS, workers=4, variants=((), ("--style", "modern")))
 
 
 if __name__ == "__main__":
