@@ -63,16 +63,8 @@ void Move_Picker::make_quiet() {
     int s = hist->main[m.color][m.from][m.to];
     if (cont[0]) s += cont[0][ps];
     if (cont[1]) s += cont[1][ps];
-    // Into place among those before it, best first (ties in generation
-    // order): most nodes that go through the quiet moves go through many,
-    // so one sort costs less than a search for the best at every step.
-    unsigned at = quiet.count++;
-    for (; at > 0 && quiet_scores[at - 1] < s; --at) {
-      quiet_scores[at] = quiet_scores[at - 1];
-      quiet.move[at] = quiet.move[at - 1];
-    }
-    quiet_scores[at] = s;
-    quiet.move[at] = m;
+    quiet_scores[quiet.count] = s;
+    quiet.push(m);
   }
 }
 
@@ -153,7 +145,7 @@ Move Move_Picker::next(bool skip_quiets) {
         break;
       case QUIET:
         while (!skip_quiets && quiet_at < quiet.count) {
-          const Move m = quiet.move[quiet_at++];
+          const Move m = pick_best(quiet, quiet_scores, quiet_at);
           if (given_before(m, QUIET)) continue;
           return m;
         }

@@ -10,7 +10,6 @@
 //   killers         the ply's two killers, then the counter move of the
 //                   move before
 //   quiet moves     by the main, counter-move and follow-up histories
-//                   (sorted once, when they are generated)
 //   bad captures    the ones put aside, in their order
 //
 // The quiescence form has the table move and the good captures only, or,
