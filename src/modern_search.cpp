@@ -33,13 +33,6 @@ inline Board null_child(const Board& b) {
   return copy;
 }
 
-// What a quiet move that led to `child` loses on its square: the exchange
-// value of the opponent's cheapest capture there, if it gains (0 or less).
-inline int quiet_exchange(const Board& child, const Move& m) {
-  const Move reply = child.least_valuable_capture(Coord(m.to));
-  return reply == NULL_MOVE ? 0 : -std::max(0, int(Move_Ordering::see(child, reply)));
-}
-
 inline bool in_check_now(const Board& b, const Check_Info& ci) {
   return ci.exact ? ci.checkers != 0 : b.in_check(b.to_move);
 }
@@ -308,9 +301,6 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
         }
         // History pruning: a move that has failed everywhere.
         if (depth <= HISTORY_PRUNING_DEPTH && history < -HISTORY_PRUNING_MARGIN * depth) continue;
-        // Exchange value: a move that loses its piece.
-        if (depth <= SEE_PRUNING_DEPTH && quiet_exchange(child, m) < -SEE_QUIET_MARGIN * depth)
-          continue;
       } else if (!quiet && depth <= SEE_PRUNING_DEPTH && m.is_capture() &&
                  Move_Ordering::see(b, m) < -SEE_CAPTURE_MARGIN * depth) {
         continue;

@@ -38,11 +38,9 @@ constexpr int FUTILITY_MARGIN = 90;
 constexpr int HISTORY_PRUNING_DEPTH = 3;
 constexpr int HISTORY_PRUNING_MARGIN = 3000;
 // captures that lose more than SEE_CAPTURE_MARGIN per ply by exchange
-// value, and quiet moves that put their piece where the opponent wins more
-// than SEE_QUIET_MARGIN per ply by taking it.
+// value.
 constexpr int SEE_PRUNING_DEPTH = 6;
 constexpr int SEE_CAPTURE_MARGIN = 100;
-constexpr int SEE_QUIET_MARGIN = 60;
 
 // ---- Null move ----
 // Not in shallow nodes (the reduced search would be quiescence anyway) and
