@@ -159,7 +159,8 @@ def run_scenarios(binary, scenarios, workers=4, closes_itself=(), variants=((),)
     side; an AssertionError fails the scenario.  Every engine must then quit
     with status 0 (unless its scenario is in closes_itself, which ends the
     engine by itself) and leave no sanitizer report.  Each scenario runs
-    once for each entry of variants, the engine's command-line arguments.
+    once for each entry of variants, the engine's command-line arguments
+    (a scenario marked with one_variant = True, with the first only).
     Ends the program."""
     import concurrent.futures
     f = Failures()
@@ -176,7 +177,9 @@ def run_scenarios(binary, scenarios, workers=4, closes_itself=(), variants=((),)
         f.equal(sanitizer_reports(e.errors), [], name + ": sanitizer reports")
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-        for future in [pool.submit(run, s, a) for a in variants for s in scenarios]:
+        runs = [(s, a) for i, a in enumerate(variants) for s in scenarios
+                if i == 0 or not getattr(s, "one_variant", False)]
+        for future in [pool.submit(run, s, a) for s, a in runs]:
             future.result()
     f.finish()
 

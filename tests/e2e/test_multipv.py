@@ -168,6 +168,10 @@ def limited_is_repeatable(f, e):
     f.check(last[0] * 4 < last[1], "limited nodes %d, full %d" % tuple(last))
 
 
+# The strength limit is measured on the classic search's trees.
+limited_is_repeatable.one_variant = True
+
+
 # ---- XBoard
 
 def xboard(e, *lines):
