@@ -4,6 +4,7 @@
 #   make                       builds ./trevlin
 #   make -j EXE=path           builds the program at path
 #   make CXX=clang++ EXE=path  with another compiler
+#   make STYLE=modern          a program that starts in the Modern style
 #   make clean                 removes this makefile's build folder
 #
 # It runs CMake with the release build's flags (those of CMakeLists.txt)
@@ -12,6 +13,7 @@
 # it to EXE.  CMake decides what is up to date, so every make asks it.
 
 EXE ?= trevlin
+STYLE ?=
 
 empty :=
 space := $(empty) $(empty)
@@ -22,7 +24,7 @@ BUILD_DIR := build-make-$(subst /,_,$(subst $(space),_,$(strip $(CXX))))
 
 all:
 	cmake -S . -B '$(BUILD_DIR)' -DCMAKE_BUILD_TYPE=Release -DTREVLIN_TESTS=OFF \
-	  -DCMAKE_CXX_COMPILER='$(CXX)' >/dev/null
+	  -DCMAKE_CXX_COMPILER='$(CXX)' -DTREVLIN_DEFAULT_STYLE='$(STYLE)' >/dev/null
 	+cmake --build '$(BUILD_DIR)' --target trevlin
 	@mkdir -p "$$(dirname '$(EXE)')"
 	rm -f '$(EXE)'

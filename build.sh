@@ -164,7 +164,7 @@ case "$mode" in
     # pointer, as it does in the release build.
     export TSAN_OPTIONS="halt_on_error=1 exitcode=66 allocator_may_return_null=1 ${TSAN_OPTIONS:-}"
     TREVLIN_TEST_THREADS=4 build-tsan/tests/unit_tests \
-      --gtest_filter='Search_Test.*:Threads_Test.*:Transposition_Table.*'
+      --gtest_filter='Search_Test.*:Threads_Test.*:Transposition_Table.*:Modern_Search_Test.*'
     python3 tests/e2e/test_threads.py build-tsan/trevlin tests/data
     # The input reader thread beside the search: the protocol and UCI
     # scenarios, the end of input in every state among them.

@@ -2,11 +2,12 @@
 // count, a signature that only changes when the search or the evaluation
 // does, and the speed.
 //
-// Usage: search_bench [depth-offset] [--expect N] [--fixed-only]
+// Usage: search_bench [depth-offset] [--style modern] [--expect N] [--fixed-only]
 // The offset adds to every depth (negative for a quick run).  With --expect
 // only the fixed searches run, and the exit status is 1 unless their node
 // total is N (the test of the signature).  --fixed-only leaves out the
-// searches under a running clock.
+// searches under a running clock; --style modern runs the Modern search,
+// whose signature is its own.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +26,14 @@ int main(int argc, char** argv) {
   init_tables();
   init_pawn_table();
   int extra = 0;
-  bool check = false, fixed_only = false;
+  bool check = false, fixed_only = false, modern = false;
   unsigned long long expected = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--expect") == 0 && i + 1 < argc) {
       check = true;
       expected = std::strtoull(argv[++i], nullptr, 10);
+    } else if (std::strcmp(argv[i], "--style") == 0 && i + 1 < argc) {
+      modern = std::strcmp(argv[++i], "modern") == 0;
     } else if (std::strcmp(argv[i], "--fixed-only") == 0) {
       fixed_only = true;
     } else {
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
   }
   Session::search_polls_input = false;
   std::unique_ptr<Search_Engine> engine(new Search_Engine());
+  if (modern && !engine->set_style(Search_Style::MODERN)) return 1;
   const Bench_Totals totals = run_bench(*engine, extra, 0);
   const uint64_t total_nodes = totals.nodes;
   const int64_t total_ms = totals.ms;

@@ -26,7 +26,7 @@
 
 const char* const annotate_usage =
     "  annotate IN.pgn [-o OUT.pgn] [--nodes N | --depth D | --movetime MS]\n"
-    "          [--jobs J] [--threads T] [--style classic] [--graphs DIR]\n"
+    "          [--jobs J] [--threads T] [--style classic|modern] [--graphs DIR]\n"
     "          [--first N] [--last M]\n"
     "                 search every position of every game of IN.pgn (-:\n"
     "                 standard input) and write the games to OUT.pgn\n"
@@ -74,6 +74,10 @@ struct Style_Choice {
 };
 const Style_Choice STYLES[] = {
     {"classic", [](Search_Engine&) {}},
+    {"modern",
+     [](Search_Engine& e) {
+       if (!e.set_style(Search_Style::MODERN)) throw std::bad_alloc();
+     }},
 };
 
 struct Options {

@@ -13,6 +13,7 @@
 #include "eval.h"
 #include "gentables.h"
 #include "learning.h"
+#include "modern_search.h"
 #include "notation.h"
 #include "pgn.h"
 #include "platform.h"
@@ -102,7 +103,11 @@ bool handle_attacks(const string_vector&) {
   return true;
 }
 
-bool handle_eval(const string_vector&) { return cmd_eval(Session::board); }
+bool handle_eval(const string_vector&) {
+  if (!Session::engine.modern_style()) return cmd_eval(Session::board);
+  std::printf("%i\n", int(Session::engine.modern->evaluate(Session::board)));
+  return true;
+}
 
 bool handle_moves(const string_vector&) { return cmd_moves(Session::board); }
 
@@ -332,6 +337,16 @@ bool set_threads(const string_vector& tokens, bool print_count) {
 }
 
 bool handle_threads(const string_vector& tokens) { return set_threads(tokens, true); }
+
+// STYLE <classic|modern>: the search style; without an argument it prints
+// the style.
+bool handle_style(const string_vector& tokens) {
+  if (tokens.size() < 2)
+    std::fprintf(Session::out, "style: %s\n", Session::style_name());
+  else
+    Session::set_style(tokens[1]);
+  return true;
+}
 bool handle_cores(const string_vector& tokens) { return set_threads(tokens, false); }
 
 // ---- The XBoard protocol ----
@@ -360,6 +375,9 @@ bool handle_protover(const string_vector&) {
                Session::limit_strength ? 1 : 0);
   std::fprintf(Session::out, "feature option=\"Elo -spin %d %d %d\"\n", Session::strength_elo,
                Strength_Limit::MIN_ELO, Strength_Limit::MAX_ELO);
+  // (The current choice of a combo box is marked with an asterisk.)
+  std::fprintf(Session::out, "feature option=\"Style -combo %sClassic /// %sModern\"\n",
+               Session::engine.modern_style() ? "" : "*", Session::engine.modern_style() ? "*" : "");
   std::fprintf(Session::out, "feature done=1\n");
   return true;
 }
@@ -433,6 +451,8 @@ bool handle_option(const string_vector& tokens) {
       throw std::string("Elo is " + std::to_string(Strength_Limit::MIN_ELO) + " to " +
                         std::to_string(Strength_Limit::MAX_ELO));
     Session::set_strength(Session::limit_strength, n);
+  } else if (name == "Style") {
+    Session::set_style(value);
   } else {
     throw std::string("unknown option");
   }
@@ -556,6 +576,8 @@ const Command_Row commands[COMMAND_COUNT] = {
     {Command::OPTION, 3, "OPTION", "<name>=<value>", "", handle_option},
     {Command::EXCLUDE, 3, "EXCLUDE", "<move>|all", "", handle_exclude},
     {Command::INCLUDE, 3, "INCLUDE", "<move>|all", "", handle_include},
+    {Command::STYLE, 0, "STYLE", "<classic|modern>", "Set the search style (Classic or Modern).",
+     handle_style},
 };
 
 Command match_command(const std::string& word) {

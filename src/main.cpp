@@ -18,8 +18,9 @@ namespace {
 
 void print_usage(FILE* stream) {
   std::fprintf(stream,
-               "Usage: trevlin [--help | --version | bench [DEPTH [THREADS [HASH]]]]\n"
+               "Usage: trevlin [--style classic|modern] [bench [DEPTH [THREADS [HASH]]]]\n"
                "       trevlin annotate IN.pgn [OPTIONS]\n"
+               "       trevlin --help | --version\n"
                "\n"
                "Trevlin is a chess engine. A chess interface starts it without arguments\n"
                "and talks to it over standard input and output in the XBoard/WinBoard\n"
@@ -33,6 +34,12 @@ void print_usage(FILE* stream) {
                "Started from a terminal it shows a \"> \" prompt and takes console commands:\n"
                "type help for the list, quit to leave.\n"
                "\n"
+               "  --style STYLE  search in this style: classic (the default), the engine's\n"
+               "                 own search and evaluation, or modern, a selective\n"
+               "                 search in the manner of today's strong engines (null\n"
+               "                 move, late-move reductions, histories) with its own\n"
+               "                 evaluation; a GUI picks it by the Style option (UCI\n"
+               "                 and XBoard) or by this flag in the engine's command\n"
                "  -h, --help     print this text and exit\n"
                "  --version      print the version and exit\n"
                "  bench          run the fixed searches of the bench, print a line for\n"
@@ -80,6 +87,23 @@ int handle_bench(int argc, char** argv) {
 // Returns the exit status when the program is to end here, -1 when it is to
 // start as usual (no arguments).
 int handle_flags(int argc, char** argv) {
+  // A leading --style NAME sets the style of the session and of the bench.
+  if (argc >= 2 && std::strcmp(argv[1], "--style") == 0) {
+    if (argc < 3) {
+      std::fprintf(stderr, "trevlin: --style takes classic or modern\n\n");
+      print_usage(stderr);
+      return 2;
+    }
+    try {
+      Session::set_style(argv[2]);
+    } catch (const std::string& reason) {
+      std::fprintf(stderr, "trevlin: --style: %s, not '%s'\n\n", reason.c_str(), argv[2]);
+      print_usage(stderr);
+      return 2;
+    }
+    argv[2] = argv[0];
+    return handle_flags(argc - 2, argv + 2);
+  }
   if (argc < 2) return -1;
   const char* flag = argv[1];
   if (std::strcmp(flag, "bench") == 0) return handle_bench(argc, argv);
@@ -109,6 +133,10 @@ int handle_flags(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef TREVLIN_DEFAULT_STYLE
+  // A build with another style compiled in as the default (make STYLE=...).
+  Session::set_style(TREVLIN_DEFAULT_STYLE);
+#endif
   const int flag_status = handle_flags(argc, argv);
   if (flag_status >= 0) return std::fflush(stdout) == 0 && !std::ferror(stdout) ? flag_status : 1;
   try {

@@ -7,6 +7,7 @@
 
 #include "eval.h"
 #include "gentables.h"
+#include "modern_search.h"
 #include "platform.h"
 #include "thread.h"
 
@@ -35,11 +36,12 @@ inline bool has_both_kings(const Board& b) { return (b.kings & b.white) && (b.ki
 
 // pv lengthened to `length` moves with the table's moves for the positions
 // after it, as long as they are legal there; with `stop_at_repetition`, not
-// past a position the line has reached before.  The probes are counted in
+// past a position the line has reached before; `modern` reads the entries
+// of the Modern search (the table's second form).  The probes are counted in
 // `counts` when given; nothing else changes, so the search goes on as it
 // would have.
 void lengthen_line(const Transposition_Table& tt, const Board& b, Move_Vector& pv, int length,
-                   Search_Statistics* counts, bool stop_at_repetition) {
+                   Search_Statistics* counts, bool stop_at_repetition, bool modern) {
   hash_t seen[256];
   Board copy = b;
   seen[0] = copy.hash;
@@ -50,10 +52,20 @@ void lengthen_line(const Transposition_Table& tt, const Board& b, Move_Vector& p
     seen[i + 1] = copy.hash;
   }
   while (pv.count < length && pv.count < 255) {
-    const TT_Entry e = tt.read(copy.hash);
-    const bool hit = e.key == copy.hash && e.bound != NO_BOUND;
+    // The Modern search keeps its entries in the table's second form.
+    Move stored = NULL_MOVE;
+    bool hit;
+    if (modern) {
+      const Eval_Entry e = tt.read_eval(copy.hash);
+      hit = e.key == copy.hash && e.bound != NO_BOUND;
+      if (hit) stored = Eval_Entry::unpack_move(e.move);
+    } else {
+      const TT_Entry e = tt.read(copy.hash);
+      hit = e.key == copy.hash && e.bound != NO_BOUND;
+      if (hit) stored = e.move;
+    }
     if (counts) ++(hit ? counts->tt_hits : counts->tt_misses);
-    const Move m = legal_move_like(copy, hit ? e.move : NULL_MOVE);
+    const Move m = legal_move_like(copy, stored);
     if (m == NULL_MOVE) return;
     Board next = copy;
     next.apply(m);
@@ -99,6 +111,31 @@ void Search_Engine::reset() {
   iteration_start = 0;
   reset_statistics();
   ordering.clear_ordering_tables();
+  if (modern) modern->clear();
+}
+
+bool Search_Engine::use_style(Search_Style s) {
+  if (s == Search_Style::MODERN && !modern) {
+    try {
+      modern.reset(new Modern_Search(*this));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  style = s;
+  return true;
+}
+
+bool Search_Engine::set_style(Search_Style s) {
+  const Search_Style old = style;
+  if (!use_style(s)) return false;
+  if (threads && !threads->use_style(s)) {
+    use_style(old);
+    threads->use_style(old);
+    return false;
+  }
+  if (s != old) tt_clear();
+  return true;
 }
 
 void Search_Engine::reset_statistics() {
@@ -200,7 +237,7 @@ void Search_Engine::print_post(const Board& b, int depth, Score score, const Mov
   Move_Vector whole;
   if (output.form == UCI_OUTPUT) {
     whole = pv;
-    lengthen_line(*tt, b, whole, std::max(depth, 10), nullptr, true);
+    lengthen_line(*tt, b, whole, std::max(depth, 10), nullptr, true, modern_style());
     // Where the table has lost the entry after the first move (a full
     // table overwrites it), the line goes on as the last one printed for
     // that move did.
@@ -212,7 +249,7 @@ void Search_Engine::print_post(const Board& b, int depth, Score score, const Mov
     while (whole.count > 0 && k < printed_count && printed[k].move[0] != whole.move[0]) ++k;
     if (whole.count == 1 && k < printed_count && printed[k].count > 1) {
       whole = printed[k];
-      lengthen_line(*tt, b, whole, std::max(depth, 10), nullptr, true);
+      lengthen_line(*tt, b, whole, std::max(depth, 10), nullptr, true, modern_style());
     }
     if (whole.count > 0 && k == printed_count && printed_count < MAX_MULTIPV) ++printed_count;
     if (whole.count > 0 && k < printed_count) printed[k] = whole;
@@ -324,6 +361,7 @@ Score Search_Engine::new_search(const Board& b, int depth, Move_Vector& pv) {
 Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vector& pv) {
   max_depth = std::min(max_depth, MAX_PLY);
   const Repetition_Map saved = rt.counts();
+  if (modern_style()) modern->begin_search(ponder_on);
   print_header(b);
   // With helpers, they search beside this thread until it is done; however
   // this function is left, none of them is still running afterwards.
@@ -401,7 +439,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     if (!take_over) {
       lines_whole = false;
       try {
-        s = multipv > 1 ? search_root_lines(b, d, ipv, score) : search_root(b, d, ipv, score);
+        s = search_iteration(b, d, ipv, score);
         pv = ipv;
         lines_whole = multipv > 1;
       } catch (int) {
@@ -461,6 +499,12 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
   print_stats();
   rt.set_counts(saved);
   return score;
+}
+
+Score Search_Engine::search_iteration(const Board& b, int depth, Move_Vector& pv,
+                                      Score previous) {
+  if (modern_style()) return modern->iteration(b, depth, pv, previous);
+  return multipv > 1 ? search_root_lines(b, depth, pv, previous) : search_root(b, depth, pv, previous);
 }
 
 Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Score previous) {
@@ -538,7 +582,7 @@ Score Search_Engine::search_root_lines(const Board& b, int depth, Move_Vector& p
   int count = 1;
   lines[0].score = first;
   lines[0].pv = pv;
-  if (whole) lengthen_line(*tt, b, lines[0].pv, std::max(depth, 10), nullptr, true);
+  if (whole) lengthen_line(*tt, b, lines[0].pv, std::max(depth, 10), nullptr, true, modern_style());
   const int wanted = std::min(multipv, MAX_MULTIPV);
   Move_Vector line;
   while (count < wanted) {
@@ -546,7 +590,7 @@ Score Search_Engine::search_root_lines(const Board& b, int depth, Move_Vector& p
     if (line.count == 0) break;  // no root move left
     lines[count].score = s;
     lines[count].pv = line;
-    if (whole) lengthen_line(*tt, b, lines[count].pv, std::max(depth, 10), nullptr, true);
+    if (whole) lengthen_line(*tt, b, lines[count].pv, std::max(depth, 10), nullptr, true, modern_style());
     ++count;
   }
   // The lines that ended in a table entry go on as the table has them.
@@ -571,7 +615,7 @@ int Search_Engine::compute_extension(const Board& b, const Move& m, int ply) {
 }
 
 void Search_Engine::extend_pv(const Board& b, Move_Vector& pv, int length) {
-  lengthen_line(*tt, b, pv, length, &stats, false);
+  lengthen_line(*tt, b, pv, length, &stats, false, modern_style());
 }
 
 void Search_Engine::ponder(const Board& b) {

@@ -24,6 +24,11 @@
 #include "tt.h"
 
 struct Search_Marks;
+class Modern_Search;
+
+// The engine's two ways of searching: the classic search (the default)
+// and the Modern style's (modern_search.h), with its own evaluation.
+enum class Search_Style { CLASSIC, MODERN };
 
 // The most principal variations a search reports (MultiPV).
 const int MAX_MULTIPV = 64;
@@ -58,6 +63,10 @@ class Search_Engine {
   Repetition_Table rt;
   // Move ordering tables: killers, history, mate history.
   Move_Ordering ordering;
+  // The style of the search (set_style) and the Modern search with its
+  // tables, made when the style is first chosen.
+  Search_Style style = Search_Style::CLASSIC;
+  std::unique_ptr<Modern_Search> modern;
 
   // This thread's pawn hash: the process-wide one for the main engine.
   Pawn_Table* pawns = &pawn_table;
@@ -175,6 +184,15 @@ class Search_Engine {
   // allocated.  The new table is empty.
   bool resize_tt(uint64_t bytes);
 
+  // Changes the style between searches, with the helpers', and clears the
+  // table (its entries are in the form of the style that wrote them);
+  // false, changing nothing, when the Modern tables cannot be allocated.
+  bool set_style(Search_Style s);
+  // This engine's style without touching the table (a helper taking the
+  // main engine's); false when the Modern tables cannot be allocated.
+  bool use_style(Search_Style s);
+  bool modern_style() const { return style == Search_Style::MODERN; }
+
   // Search threads, counting the main one: 1 .. MAX_THREADS.  Changed only
   // between searches; false (and nothing changes) for a count out of range
   // or when the memory for the helpers' tables is not there.
@@ -213,6 +231,9 @@ class Search_Engine {
   // Driver.
   Score new_search(const Board& b, int depth, Move_Vector& pv);
   Score iterative_deepening(const Board& b, int depth, Move_Vector& pv);
+  // One iteration in the engine's style: search_root or
+  // search_root_lines, or the Modern search's iteration.
+  Score search_iteration(const Board& b, int depth, Move_Vector& pv, Score previous);
   Score search_root(const Board& b, int depth, Move_Vector& pv, Score previous);
   // An iteration of a MultiPV search: up to `multipv` lines, each the best
   // line of the root moves the lines before it do not begin with; pv is

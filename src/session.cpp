@@ -2,6 +2,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include "commands.h"
@@ -43,6 +44,16 @@ void Session::set_strength(bool on, int elo) {
   strength_elo = std::min(std::max(elo, Strength_Limit::MIN_ELO), Strength_Limit::MAX_ELO);
   engine.strength = on ? Strength_Limit::at(strength_elo) : Strength_Limit();
 }
+
+void Session::set_style(const std::string& name) {
+  std::string n = name;
+  for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (n != "classic" && n != "modern") throw std::string("Style is Classic or Modern");
+  if (!engine.set_style(n == "modern" ? Search_Style::MODERN : Search_Style::CLASSIC))
+    throw std::string("not enough memory for the Modern style's tables");
+}
+
+const char* Session::style_name() { return engine.modern_style() ? "Modern" : "Classic"; }
 
 void Session::init() {
   chess960 = false;

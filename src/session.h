@@ -65,6 +65,13 @@ class Session {
   static int strength_elo;
   static void set_strength(bool on, int elo);
 
+  // The search style by name, Classic or Modern in any case: a name that
+  // is neither, or a style without memory for its tables, throws the
+  // reason as a std::string and changes nothing.  A change clears the
+  // table.
+  static void set_style(const std::string& name);
+  static const char* style_name();
+
   static void init();
   static void main_loop();
   static void print_prompt();

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform.h"
+#include "modern_search.h"
 #include "search.h"
 
 namespace {
@@ -78,6 +79,7 @@ void Thread_Pool::start(const Board& b, bool fresh_tables, int max_depth) {
     // stops at the limit on the sum, which the helpers cannot see.
     if (h->limited && h->limits.nodes > 0)
       h->limits.nodes = std::max<uint64_t>(1, main.limits.nodes / (helpers.size() + 1));
+    if (!h->use_style(main.style)) break;  // no memory for its tables
     try {
       h->rt = main.rt;
       threads.emplace_back(
@@ -97,6 +99,12 @@ void Thread_Pool::stop() {
   stop_signal.store(true, std::memory_order_relaxed);
   for (std::thread& t : threads) t.join();
   threads.clear();
+}
+
+bool Thread_Pool::use_style(Search_Style s) {
+  for (auto& h : helpers)
+    if (!h->use_style(s)) return false;
+  return true;
 }
 
 void Thread_Pool::reset() {
@@ -177,6 +185,7 @@ void Search_Engine::helper_search(const Board& b, int helper_index, bool fresh_t
     else
       ordering.age_tables();
     reset_statistics();
+    if (modern_style()) modern->begin_search(fresh_tables);
     interrupted = false;
     clock.mode = UNLIMITED;
     clock.deadline = -1;
@@ -192,7 +201,7 @@ void Search_Engine::helper_search(const Board& b, int helper_index, bool fresh_t
       qnodes = nodes = 0;
       Score s;
       try {
-        s = search_root(b, d, ipv, score);
+        s = search_iteration(b, d, ipv, score);
       } catch (int) {
         ordering.release_all();  // the nodes the stop left waiting
         release_marks();         // and marked

@@ -23,6 +23,7 @@
 #include "move.h"
 
 class Search_Engine;
+enum class Search_Style;
 
 // Marks of the nodes near the root that some thread is searching now, so
 // that another thread reaching the same node searches its late moves less
@@ -73,6 +74,9 @@ class Thread_Pool {
   void start_none();
   // Ends the helpers' searches and waits for all of them.
   void stop();
+  // Every helper's style (Search_Engine::use_style); false when one of
+  // them has no memory for its tables.
+  bool use_style(Search_Style s);
   // The ordering tables and statistics of every helper back to nothing
   // (NEW, the EPD runner).
   void reset();

@@ -11,6 +11,7 @@
 #include "gentables.h"
 #include "platform.h"
 #include "search.h"
+#include "search_params.h"
 #include "session.h"
 #include "util.h"
 
@@ -306,7 +307,9 @@ Bench_Totals run_bench(Search_Engine& engine, int offset, int depth) {
     engine.reset();
     engine.output.post = false;
     engine.clock.set_fixed_time(1 << 30);
-    engine.clock.set_fixed_depth(depth > 0 ? depth : std::max(1, p.depth + offset));
+    // The Modern search goes deeper at the same cost: its bench does too.
+    const int own_depth = p.depth + offset + (engine.modern_style() ? modern::BENCH_EXTRA_DEPTH : 0);
+    engine.clock.set_fixed_depth(depth > 0 ? depth : std::max(1, own_depth));
     const Board b = Board::from_fen(p.fen, false);
     Move_Vector pv;
     const int64_t t0 = now_ms();

@@ -85,3 +85,26 @@ void Transposition_Table::write_pair(const TT_Entry& e) {
   s.data.store(data, std::memory_order_relaxed);
   s.check.store(e.key ^ data, std::memory_order_relaxed);
 }
+
+// ---------------------------------------------------------------------------
+// The Modern form
+
+void Transposition_Table::write_eval(const Eval_Entry& e) {
+  Slot& s = slots[e.key & mask];
+  const uint64_t old_data = s.data.load(std::memory_order_relaxed);
+  const uint64_t old_key = s.check.load(std::memory_order_relaxed) ^ old_data;
+  const int old_depth = int8_t(uint8_t(old_data >> 48));
+  const bool old_search = (old_data >> 58) != generation;
+  // Another position's entry always goes; the position's own one of this
+  // search stays when it is much deeper and the new one only a bound.  A
+  // store without a move keeps the one stored.
+  if (old_key == e.key && !old_search && e.bound != EXACT_BOUND && e.depth + 4 <= old_depth)
+    return;
+  uint16_t move = e.move;
+  if (move == 0 && old_key == e.key) move = uint16_t(old_data);
+  const uint64_t data = uint64_t(move) | uint64_t(uint16_t(e.score)) << 16 |
+                        uint64_t(uint16_t(e.eval)) << 32 | uint64_t(uint8_t(e.depth)) << 48 |
+                        uint64_t(e.bound & BOUND_MASK) << 56 | uint64_t(generation) << 58;
+  s.data.store(data, std::memory_order_relaxed);
+  s.check.store(e.key ^ data, std::memory_order_relaxed);
+}

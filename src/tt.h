@@ -38,6 +38,34 @@ struct TT_Entry {
   uint8_t bound;
 };
 
+// The Modern style's form of the same slots: besides the result it keeps
+// the node's static evaluation, and the move in 16 bits (from, to and the
+// promotion, which the search resolves against the position's moves).  A
+// table holds the entries of one form only: it is cleared when the style
+// changes.
+struct Eval_Entry {
+  hash_t key;       // 0: never written
+  uint16_t move;    // see pack_move; 0 when the stored search had none
+  Score score;
+  Score eval;       // the static evaluation (Eval_Entry::NO_EVAL: none)
+  int8_t depth;
+  uint8_t bound;
+  static const Score NO_EVAL = -32768;
+
+  // from | to << 6 | (promoted kind + 1) << 12, 0 for NULL_MOVE.
+  static uint16_t pack_move(const Move& m) {
+    if (m == NULL_MOVE) return 0;
+    return uint16_t(m.from | m.to << 6 | (m.promote == NULL_KIND ? 0 : m.promote + 1) << 12);
+  }
+  // A move equal (Move::operator==) to the generated move it names.
+  static Move unpack_move(uint16_t w) {
+    if (w == 0) return NULL_MOVE;
+    const int promo = w >> 12;
+    return Move(Coord(w & 63), Coord((w >> 6) & 63), NULL_COLOR, NULL_KIND, NULL_KIND,
+                promo == 0 ? NULL_KIND : Kind(promo - 1));
+  }
+};
+
 class Transposition_Table {
  public:
   // The size is a power of two, at least 1; a slot is found by masking.
@@ -82,6 +110,15 @@ class Transposition_Table {
     s.data.store(data, std::memory_order_relaxed);
     s.check.store(e.key ^ data, std::memory_order_relaxed);
   }
+  // The Modern form (one slot a position): the slot of h as stored, and a
+  // store that keeps a deeper entry of another position from this search.
+  Eval_Entry read_eval(hash_t h) const {
+    const Slot& s = slots[h & mask];
+    const uint64_t data = s.data.load(std::memory_order_relaxed);
+    const uint64_t check = s.check.load(std::memory_order_relaxed);
+    return unpack_eval(check ^ data, data);
+  }
+  void write_eval(const Eval_Entry& e);
   void prefetch(hash_t h) const { __builtin_prefetch(&slots[h & mask]); }
   // Whether slot i holds anything (for the table's use in per mille).
   bool slot_used(uint64_t i) const {
@@ -105,6 +142,18 @@ class Transposition_Table {
   };
   static uint64_t pack(const TT_Entry& e);
   static TT_Entry unpack(hash_t key, uint64_t data);
+  // The Modern form: move | score << 16 | eval << 32 | depth << 48 |
+  // bound << 56 | generation << 58.
+  static Eval_Entry unpack_eval(hash_t key, uint64_t data) {
+    Eval_Entry e;
+    e.key = key;
+    e.move = uint16_t(data);
+    e.score = Score(uint16_t(data >> 16));
+    e.eval = Score(uint16_t(data >> 32));
+    e.depth = int8_t(uint8_t(data >> 48));
+    e.bound = uint8_t(data >> 56) & BOUND_MASK;
+    return e;
+  }
 
   Slot* slots = nullptr;
   uint64_t mask = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "input.h"
+#include "modern_search.h"
 #include "platform.h"
 #include "search.h"
 #include "session.h"
@@ -70,11 +71,13 @@ void print_options() {
                "option name UCI_Chess960 type check default false\n"
                "option name MultiPV type spin default 1 min 1 max %d\n"
                "option name UCI_LimitStrength type check default false\n"
-               "option name UCI_Elo type spin default %d min %d max %d\n",
+               "option name UCI_Elo type spin default %d min %d max %d\n"
+               "option name Style type combo default %s var Classic var Modern\n",
                static_cast<long long>(Session::memory_mb()), static_cast<long long>(Session::max_memory_mb()),
                static_cast<long long>(DEFAULT_MOVE_OVERHEAD),
                static_cast<long long>(MAX_MOVE_OVERHEAD), max_threads(), MAX_MULTIPV,
-               Session::strength_elo, Strength_Limit::MIN_ELO, Strength_Limit::MAX_ELO);
+               Session::strength_elo, Strength_Limit::MIN_ELO, Strength_Limit::MAX_ELO,
+               Session::style_name());
 }
 
 void handle_uci() {
@@ -124,6 +127,8 @@ void handle_setoption(const string_vector& t) {
     } else if (name == "uci_elo") {
       const int64_t n = parse_number(value, Strength_Limit::MIN_ELO, Strength_Limit::MAX_ELO, "UCI_Elo");
       Session::set_strength(Session::limit_strength, int(n));
+    } else if (name == "style") {
+      Session::set_style(value);
     } else if (name == "move overhead") {
       move_overhead = parse_number(value, 0, MAX_MOVE_OVERHEAD, "Move Overhead");
     } else if (name == "threads") {
@@ -143,6 +148,7 @@ void handle_newgame() {
   Search_Engine& e = Session::engine;
   e.tt_clear();
   e.ordering.clear_ordering_tables();
+  if (e.modern) e.modern->clear();
   e.rt.clear();
   Session::board = Board::startpos();
 }

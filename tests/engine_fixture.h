@@ -6,12 +6,31 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "board.h"
 #include "search.h"
 #include "session.h"
+
+// The thread count of the searches of the tests that take it:
+// TREVLIN_TEST_THREADS when set (the ThreadSanitizer run uses 4), else 1.
+inline int test_threads() {
+  const char* v = std::getenv("TREVLIN_TEST_THREADS");
+  return v ? std::max(1, std::atoi(v)) : 1;
+}
+
+// Whether every move of pv is legal in turn from b.
+inline bool is_legal_line(Board b, const Move_Vector& pv) {
+  for (unsigned i = 0; i < pv.count; ++i) {
+    const Move m = legal_move_like(b, pv.move[i]);
+    if (m == NULL_MOVE) return false;
+    b.apply(m);
+  }
+  return true;
+}
 
 struct Engine_Fixture : ::testing::Test {
   std::unique_ptr<Search_Engine> engine{new Search_Engine()};

@@ -67,13 +67,6 @@ int count_depth_lines(const std::string& text, int depth) {
   return n;
 }
 
-// The thread count of the searches of these tests: TREVLIN_TEST_THREADS
-// when set (the ThreadSanitizer run uses 4), else 1.
-int test_threads() {
-  const char* v = std::getenv("TREVLIN_TEST_THREADS");
-  return v ? std::max(1, std::atoi(v)) : 1;
-}
-
 struct Search_Test : Engine_Fixture {
   void SetUp() override {
     Engine_Fixture::SetUp();

@@ -19,15 +19,6 @@
 
 namespace {
 
-bool is_legal_line(Board b, const Move_Vector& pv) {
-  for (unsigned i = 0; i < pv.count; ++i) {
-    const Move m = legal_move_like(b, pv.move[i]);
-    if (m == NULL_MOVE) return false;
-    b.apply(m);
-  }
-  return true;
-}
-
 // The result stored with each key in the race test: a function of the key,
 // so a reader can tell a whole entry from a mixed one.
 TT_Entry entry_for(hash_t key) {

@@ -50,8 +50,8 @@ def run_batch(binary, lines, timeout=REPLY_TIMEOUT):
 class Engine:
     """A conversation: send lines, wait for replies."""
 
-    def __init__(self, binary):
-        self.proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    def __init__(self, binary, args=()):
+        self.proc = subprocess.Popen([binary] + list(args), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, bufsize=0)
         self.lines = queue.Queue()
         self.errors = []
@@ -154,26 +154,32 @@ def sanitizer_reports(errors):
             "failed to allocate" not in l]
 
 
-def run_scenarios(binary, scenarios, workers=4, closes_itself=()):
+def run_scenarios(binary, scenarios, workers=4, closes_itself=(), variants=((),)):
     """Runs each scenario(f, e) with an engine of its own, a few side by
     side; an AssertionError fails the scenario.  Every engine must then quit
     with status 0 (unless its scenario is in closes_itself, which ends the
-    engine by itself) and leave no sanitizer report.  Ends the program."""
+    engine by itself) and leave no sanitizer report.  Each scenario runs
+    once for each entry of variants, the engine's command-line arguments
+    (a scenario marked with one_variant = True, with the first only).
+    Ends the program."""
     import concurrent.futures
     f = Failures()
 
-    def run(scenario):
-        e = Engine(binary)
+    def run(scenario, args):
+        e = Engine(binary, args)
+        name = " ".join([scenario.__name__] + list(args))
         try:
             scenario(f, e)
         except AssertionError as err:
-            f.check(False, "%s: %s" % (scenario.__name__, err))
+            f.check(False, "%s: %s" % (name, err))
         if scenario not in closes_itself and e.proc.stdin and not e.proc.stdin.closed:
-            f.equal(e.close(), 0, scenario.__name__ + ": exit status")
-        f.equal(sanitizer_reports(e.errors), [], scenario.__name__ + ": sanitizer reports")
+            f.equal(e.close(), 0, name + ": exit status")
+        f.equal(sanitizer_reports(e.errors), [], name + ": sanitizer reports")
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-        for future in [pool.submit(run, s) for s in scenarios]:
+        runs = [(s, a) for i, a in enumerate(variants) for s in scenarios
+                if i == 0 or not getattr(s, "one_variant", False)]
+        for future in [pool.submit(run, s, a) for s, a in runs]:
             future.result()
     f.finish()
 

@@ -109,7 +109,7 @@ def console_commands(f, e):
 
 def main():
     run_scenarios(sys.argv[1], [uci_castling, uci_threads_and_ponder, xboard_fischerandom,
-                                console_commands])
+                                console_commands], variants=((), ("--style", "modern")))
 
 
 if __name__ == "__main__":

@@ -32,6 +32,7 @@ HELP = [
     "TIME...........Set time remaining on the clock.",
     "WHITE..........Set user to play white.",
     "THREADS........Set the number of search threads.",
+    "STYLE..........Set the search style (Classic or Modern).",
 ]
 
 

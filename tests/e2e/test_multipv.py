@@ -168,6 +168,10 @@ def limited_is_repeatable(f, e):
     f.check(last[0] * 4 < last[1], "limited nodes %d, full %d" % tuple(last))
 
 
+# The strength limit is measured on the classic search's trees.
+limited_is_repeatable.one_variant = True
+
+
 def limited_stop(f, e):
     """Under a limit, go infinite still waits for stop, and stop gets a
     legal move, at a weak level (whose search ends by itself) and near the
@@ -308,7 +312,7 @@ SCENARIOS = [uci_lines, multipv_one_is_the_default, uci_threads, uci_options, li
 
 
 def main():
-    run_scenarios(sys.argv[1], SCENARIOS, workers=4)
+    run_scenarios(sys.argv[1], SCENARIOS, workers=4, variants=((), ("--style", "modern")))
 
 
 if __name__ == "__main__":

@@ -176,7 +176,7 @@ SCENARIOS = [undo_against_fen, remove_keeps_the_engines_side, undo_keeps_the_rep
 
 
 def main():
-    run_scenarios(sys.argv[1], SCENARIOS, workers=4)
+    run_scenarios(sys.argv[1], SCENARIOS, workers=4, variants=((), ("--style", "modern")))
 
 
 if __name__ == "__main__":

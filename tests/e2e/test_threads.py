@@ -1,7 +1,8 @@
 """Search threads through the protocol: the thread count (XBoard cores, the
 console's threads), and games, pondering, interruptions, EPD, BENCH and
-self-play with four threads.  The same scenarios run under ThreadSanitizer
-in CI; any sanitizer report fails them."""
+self-play with four threads, in the Classic style and again in the Modern
+one.  The same scenarios run under ThreadSanitizer in CI; any sanitizer
+report fails them."""
 import os
 import sys
 import re
@@ -193,7 +194,8 @@ SCENARIOS = [thread_counts, game_with_four_threads, interrupt_with_four_threads,
 
 
 def main():
-    run_scenarios(sys.argv[1], SCENARIOS, workers=2, closes_itself=(quit_while_pondering,))
+    run_scenarios(sys.argv[1], SCENARIOS, workers=2, closes_itself=(quit_while_pondering,),
+                  variants=((), ("--style", "modern")))
 
 
 if __name__ == "__main__":

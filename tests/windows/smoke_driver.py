@@ -152,7 +152,9 @@ def check_protocol(engine):
                          "feature pause=1", "feature smp=1", "feature exclude=1",
                          'feature option="MultiPV -spin 1 1 64"',
                          'feature option="Limit Strength -check 0"',
-                         'feature option="Elo -spin 1600 1350 1900"', "feature done=1"], REPLY_TIMEOUT,
+                         'feature option="Elo -spin 1600 1350 1900"',
+                         'feature option="Style -combo *Classic /// Modern"', "feature done=1"],
+                        REPLY_TIMEOUT,
                         "feature block")
 
     engine.send("perft 4")
