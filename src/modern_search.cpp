@@ -84,7 +84,9 @@ const int16_t* Modern_Search::continuation_row(int ply, int back) const {
 }
 
 bool Modern_Search::root_move_allowed(const Move& m) const {
-  if (e.limited && e.limits.root_moves.count > 0 && !e.root_move_allowed(m)) return false;
+  // The limits' root moves, or those a limited strength sees.
+  const Move_Vector* allowed = e.root_set();
+  if (allowed && !allowed->contains(m)) return false;
   for (int k = 0; k < skip_lines; ++k)
     if (e.lines[k].pv.move[0] == m) return false;
   return true;

@@ -93,6 +93,11 @@ struct Move_Vector {
 
   void clear() { count = 0; }
   void push(const Move& m) { move[count++] = m; }
+  bool contains(const Move& m) const {
+    for (unsigned i = 0; i < count; ++i)
+      if (move[i] == m) return true;
+    return false;
+  }
   Move& operator[](uint8_t i) {
     assert(i < count);
     return move[i];

@@ -25,12 +25,6 @@ inline void set_line(Move_Vector& pv, const Move& m, const Move_Vector& child) {
   pv.count = uint8_t(n + 1);
 }
 
-inline bool contains(const Move_Vector& moves, const Move& m) {
-  for (unsigned i = 0; i < moves.count; ++i)
-    if (moves.move[i] == m) return true;
-  return false;
-}
-
 // The search and the legality test need a king of each colour.
 inline bool has_both_kings(const Board& b) { return (b.kings & b.white) && (b.kings & b.black); }
 
@@ -536,7 +530,7 @@ Score Search_Engine::search_root_moves(const Board& b, int depth, Move_Vector& p
   unsigned searched = 0;
   for (unsigned i = 0; i < moves.count; ++i) {
     const Move m = moves.move[i];
-    if (restricted && !contains(*allowed, m)) continue;
+    if (restricted && !allowed->contains(m)) continue;
     bool skipped = false;
     for (int k = 0; k < skip_lines && !skipped; ++k) skipped = lines[k].pv.move[0] == m;
     if (skipped) continue;
@@ -675,7 +669,7 @@ bool Search_Engine::limits_end_search(int depth, Score score) {
   return limits.nodes > 0 && search_nodes() >= limits.nodes;
 }
 
-bool Search_Engine::root_move_allowed(const Move& m) const { return contains(limits.root_moves, m); }
+bool Search_Engine::root_move_allowed(const Move& m) const { return limits.root_moves.contains(m); }
 
 const Move_Vector* Search_Engine::root_set() const {
   if (limited && limits.root_moves.count > 0) return &limits.root_moves;

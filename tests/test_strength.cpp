@@ -155,3 +155,24 @@ TEST_F(Strength_Search_Test, LimitedMovesAreLegalRepeatableAndSometimesNotTheBes
   // Off, the search is the one-line search of the full strength.
   EXPECT_EQ(engine->multipv, 1);
 }
+
+// Both searches keep to the moves a limited strength sees: with every
+// position blind, the queen sacrifices never begin a line.
+TEST_F(Strength_Search_Test, EitherStyleSearchesOnlyTheSeenRootMoves) {
+  const Board b = Board::from_fen("r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1", false);
+  for (const Search_Style style : {Search_Style::CLASSIC, Search_Style::MODERN}) {
+    SCOPED_TRACE(style == Search_Style::MODERN ? "modern" : "classic");
+    ASSERT_TRUE(engine->set_style(style));
+    engine->reset();
+    engine->strength = Strength_Limit::at(1400);
+    engine->strength.blind = 1;
+    Move_Vector pv;
+    search_to(b, 256, pv);
+    ASSERT_GT(pv.count, 0);
+    ASSERT_GE(engine->line_count, 1);
+    for (int k = 0; k < engine->line_count; ++k) {
+      const std::string first = b.to_calg(engine->lines[k].pv.move[0]);
+      for (const char* unseen : {"h6h7", "h6g7", "h6g6", "h6f8"}) EXPECT_NE(first, unseen);
+    }
+  }
+}
