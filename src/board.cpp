@@ -590,3 +590,15 @@ bool Board::apply_castling(unsigned from, unsigned to, uint8_t old_flags, hash_t
 template bool Board::apply_castling<true, true>(unsigned, unsigned, uint8_t, hash_t);
 template bool Board::apply_castling<false, true>(unsigned, unsigned, uint8_t, hash_t);
 template bool Board::apply_castling<false, false>(unsigned, unsigned, uint8_t, hash_t);
+
+Move legal_move_like(const Board& b, const Move& m) {
+  if (m == NULL_MOVE) return NULL_MOVE;
+  Move_Vector moves;
+  b.gen_moves(moves);
+  for (unsigned i = 0; i < moves.count; ++i) {
+    if (moves.move[i] != m) continue;
+    Board copy = b;
+    return copy.apply(moves.move[i]) ? moves.move[i] : NULL_MOVE;
+  }
+  return NULL_MOVE;
+}

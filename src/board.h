@@ -246,4 +246,7 @@ std::string square_name(Coord sq);
 
 void print_bitboard(bitboard b);
 
+// The generated move of b equal to m if it is legal there, else NULL_MOVE.
+Move legal_move_like(const Board& b, const Move& m);
+
 #endif

@@ -25,6 +25,13 @@ typedef std::vector<std::string> string_vector;
 // Mate scores: MATE minus the distance in plies for the mating side.
 const int MATE = 20000;
 const int MATE_BOUND = 19744;
+inline bool is_mate_score(int s) { return s > MATE_BOUND || s < -MATE_BOUND; }
+// The number of moves to the mate a mate score announces: positive when the
+// side to move mates, negative when it is mated.
+inline int mate_in_moves(int score) {
+  const int plies = MATE - (score < 0 ? -score : score);
+  return score > 0 ? (plies + 1) / 2 : -((plies + 1) / 2);
+}
 const int INFINITE_SCORE = 30000;
 // The search's per-ply tables (line, killers, move lists) hold plies
 // 0 .. MAX_PLY - 1.

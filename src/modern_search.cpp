@@ -187,7 +187,7 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
   const Eval_Entry t = e.tt->read_eval(key);
   const bool hit = t.key == key && t.bound != NO_BOUND;
   const Move tt_move = hit ? Eval_Entry::unpack_move(t.move) : NULL_MOVE;
-  const Score tt_score = hit ? Search_Engine::score_from_tt(t.score, ply) : Score(0);
+  const Score tt_score = hit ? score_from_tt(t.score, ply) : Score(0);
   if (hit) ++e.stats.tt_hits; else ++e.stats.tt_misses;
   if (!pv_node && hit && t.depth >= depth && b.half_move_clock < 90 &&
       (t.bound == EXACT_BOUND || (t.bound == LOWER_BOUND && tt_score >= beta) ||
@@ -371,7 +371,7 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
       best >= beta ? LOWER_BOUND : best > original_alpha ? EXACT_BOUND : UPPER_BOUND;
   ++e.stats.tt_stores;
   e.tt->write_eval(Eval_Entry{key, Eval_Entry::pack_move(best_move),
-                              Search_Engine::score_to_tt(best, ply), f.static_eval,
+                              score_to_tt(best, ply), f.static_eval,
                               int8_t(std::min(depth, 127)), bound});
   return best;
 }
@@ -439,7 +439,7 @@ Score Modern_Search::quiesce(const Board& b, int ply, Score alpha, Score beta) {
 
   const Eval_Entry t = e.tt->read_eval(b.hash);
   const bool hit = t.key == b.hash && t.bound != NO_BOUND;
-  const Score tt_score = hit ? Search_Engine::score_from_tt(t.score, ply) : Score(0);
+  const Score tt_score = hit ? score_from_tt(t.score, ply) : Score(0);
   if (!pv_node && hit &&
       (t.bound == EXACT_BOUND || (t.bound == LOWER_BOUND && tt_score >= beta) ||
        (t.bound == UPPER_BOUND && tt_score <= alpha)))
@@ -492,6 +492,6 @@ Score Modern_Search::quiesce(const Board& b, int ply, Score alpha, Score beta) {
   const uint8_t bound =
       best >= beta ? LOWER_BOUND : best > original_alpha ? EXACT_BOUND : UPPER_BOUND;
   e.tt->write_eval(Eval_Entry{b.hash, Eval_Entry::pack_move(best_move),
-                              Search_Engine::score_to_tt(best, ply), f.static_eval, 0, bound});
+                              score_to_tt(best, ply), f.static_eval, 0, bound});
   return best;
 }

@@ -1,10 +1,12 @@
 // The search engine: iterative deepening over a principal-variation
 // alpha-beta search with quiescence, the principal variation, pondering
-// and searches under stated limits.  Its parts stand in files of their
-// own: the move ordering in ordering.h, the repetition map in
-// repetition.h, the clock in timeman.h, the thinking output in thinking.h,
-// the shared table in tt.h, the helper threads of a parallel search in
-// thread.h and the strength limit in strength.h.
+// and searches under stated limits.  The engine's driver is in search.cpp,
+// the classic search in classic_search.cpp and the Modern style's in
+// modern_search.h.  Its parts stand in files of their own: the move
+// ordering in ordering.h, the repetition map in repetition.h, the clock and
+// every time allotment in timeman.h, the thinking output in thinking.h, the
+// shared table in tt.h, the helper threads of a parallel search and their
+// node marks in thread.h and the strength limit in strength.h.
 #ifndef TREVLIN_SEARCH_H
 #define TREVLIN_SEARCH_H
 
@@ -20,10 +22,10 @@
 #include "repetition.h"
 #include "strength.h"
 #include "thinking.h"
+#include "thread.h"
 #include "timeman.h"
 #include "tt.h"
 
-struct Search_Marks;
 class Modern_Search;
 
 // The engine's two ways of searching: the classic search (the default)
@@ -77,12 +79,9 @@ class Search_Engine {
   std::unique_ptr<Thread_Pool> threads;
   const std::atomic<bool>* stop_signal = nullptr;
   Thread_Pool* pool = nullptr;  // a helper's pool, where it offers its iterations
-  // The marks of the threads' current nodes, while this engine searches
-  // beside other threads (none with one thread), and the marks this engine
-  // holds, by ply (nodes at the first MARKED_PLIES plies are marked).
-  static const int MARKED_PLIES = 8;
-  Search_Marks* marks = nullptr;
-  std::atomic<const Search_Engine*>* held_marks[MARKED_PLIES] = {};
+  // The marks this engine holds on the threads' shared marks of their
+  // current nodes, while it searches beside other threads.
+  Node_Marks marks;
   std::atomic<uint64_t> published_nodes{0}, published_qnodes{0};
   uint64_t finished_nodes = 0, finished_qnodes = 0;  // of the helper's finished iterations
 
@@ -241,6 +240,9 @@ class Search_Engine {
   Score search_root_lines(const Board& b, int depth, Move_Vector& pv, Score previous);
   int compute_extension(const Board& b, const Move& m, int ply);
   void extend_pv(const Board& b, Move_Vector& pv, int length);
+  // pv lengthened from the table as a printed UCI line is (to the depth or
+  // 10 moves, never back to a position the line has reached).
+  void whole_line(const Board& b, Move_Vector& pv, int depth) const;
 
   // Alpha-beta and quiescence.
   Score search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
@@ -258,9 +260,6 @@ class Search_Engine {
                  int32_t alpha, int32_t beta);
   void tt_store_root(const Board& b, const Move& m, Score score, int depth);
   Move tt_move(const Board& b);
-  // Mate scores between the root's and the node's point of view.
-  static Score score_to_tt(Score s, int ply);
-  static Score score_from_tt(Score s, int ply);
 
   // Move ordering: the ordering's sort with the table's move and the move
   // before.
@@ -275,30 +274,8 @@ class Search_Engine {
   Iteration_Report report(int depth, Score score, const Move_Vector& pv) const;
   // Adds the joined helpers' statistics to this engine's.
   void add_helper_statistics();
-  // Marks b, at `ply`, as this thread's when its slot is free; whether
-  // another thread is searching b now.
-  bool mark_node(const Board& b, int ply);
-  // Lifts the mark this engine holds at `ply`, if any.
-  void lift_mark(int ply) {
-    if (!held_marks[ply]) return;
-    held_marks[ply]->store(nullptr, std::memory_order_relaxed);
-    held_marks[ply] = nullptr;
-  }
-  // Lifts every mark this engine holds (after a stop, nodes are left
-  // without reaching their end).
-  void release_marks();
   // The best-ordered legal move of b, NULL_MOVE when b has none.
   Move fallback_move(const Board& b);
 };
-
-// The number of moves to the mate a mate score announces: positive when the
-// side to move mates, negative when it is mated.
-inline int mate_in_moves(int score) {
-  const int plies = MATE - (score < 0 ? -score : score);
-  return score > 0 ? (plies + 1) / 2 : -((plies + 1) / 2);
-}
-
-// The generated move of b equal to m if it is legal there, else NULL_MOVE.
-Move legal_move_like(const Board& b, const Move& m);
 
 #endif

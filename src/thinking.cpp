@@ -5,11 +5,7 @@
 #include <iomanip>
 #include <iostream>
 
-#include "search.h"
-
 namespace {
-
-inline bool is_mate_score(int s) { return s > MATE_BOUND || s < -MATE_BOUND; }
 
 // Prints 100 * num / den with two decimals, "?" when den is 0.
 void write_ratio(std::ostream& os, double num, double den) {

@@ -37,7 +37,7 @@ Thread_Pool::Thread_Pool(Search_Engine& m, int helper_count) : main(m) {
       helpers.emplace_back(new Search_Engine(*main.tt, pawn_tables.back()));
       helpers.back()->stop_signal = &stop_signal;
       helpers.back()->pool = this;
-      helpers.back()->marks = &marks;
+      helpers.back()->marks.attach(&marks);
     }
   } catch (...) {
     helpers.clear();
@@ -204,7 +204,7 @@ void Search_Engine::helper_search(const Board& b, int helper_index, bool fresh_t
         s = search_iteration(b, d, ipv, score);
       } catch (int) {
         ordering.release_all();  // the nodes the stop left waiting
-        release_marks();         // and marked
+        marks.release_all();         // and marked
         break;
       }
       finished_nodes += nodes;
@@ -221,7 +221,7 @@ void Search_Engine::helper_search(const Board& b, int helper_index, bool fresh_t
   } catch (const std::bad_alloc&) {
     // Out of memory in the repetition map: this helper stops, the others
     // and the main thread go on.
-    release_marks();
+    marks.release_all();
   }
   finished_nodes += nodes;
   finished_qnodes += qnodes;

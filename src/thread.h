@@ -32,10 +32,55 @@ enum class Search_Style;
 struct Search_Marks {
   static const int SIZE = 1024;
   struct alignas(16) Slot {
-    std::atomic<const Search_Engine*> owner{nullptr};
+    std::atomic<const void*> owner{nullptr};  // the engine searching the node
     std::atomic<uint64_t> key{0};
   };
   Slot slots[SIZE];
+};
+
+// The marks one search thread holds, by ply: while it searches beside other
+// threads (attach), its nodes at the first MARKED_PLIES plies take a free
+// slot until they are done.
+class Node_Marks {
+ public:
+  static const int MARKED_PLIES = 8;
+
+  void attach(Search_Marks* shared) { marks = shared; }
+  // Lifts every mark and searches alone from now on.
+  void detach() {
+    release_all();
+    marks = nullptr;
+  }
+  bool active() const { return marks != nullptr; }
+
+  // Marks the node `key` at `ply` (below MARKED_PLIES) as owner's when its
+  // slot is free; whether another thread is searching that node now.
+  bool mark(const void* owner, uint64_t key, int ply) {
+    Search_Marks::Slot& slot = marks->slots[key & (Search_Marks::SIZE - 1)];
+    const void* holder = slot.owner.load(std::memory_order_relaxed);
+    if (holder == nullptr) {
+      slot.owner.store(owner, std::memory_order_relaxed);
+      slot.key.store(key, std::memory_order_relaxed);
+      held[ply] = &slot.owner;
+      return false;
+    }
+    return holder != owner && slot.key.load(std::memory_order_relaxed) == key;
+  }
+  // Lifts the mark held at `ply`, if any (at the end of the node).
+  void lift(int ply) {
+    if (!held[ply]) return;
+    held[ply]->store(nullptr, std::memory_order_relaxed);
+    held[ply] = nullptr;
+  }
+  // Lifts every mark held (after a stop, nodes are left without reaching
+  // their end).
+  void release_all() {
+    for (int ply = 0; ply < MARKED_PLIES; ++ply) lift(ply);
+  }
+
+ private:
+  Search_Marks* marks = nullptr;
+  std::atomic<const void*>* held[MARKED_PLIES] = {};
 };
 
 // Threads of one search, the main thread included.

@@ -1,18 +1,12 @@
 // Time control: the clock with the setters of the LEVEL, ST, TIME and SD
-// commands and the allotment and deadline of each search, and the engine's
-// periodic check that ends a search at its deadline, on pending input, or
-// (for a helper thread) on the main thread's signal.
+// commands and the allotment and deadline of each search, and the UCI
+// allotment.
 #include "timeman.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iostream>
 
-#include "input.h"
 #include "platform.h"
-#include "search.h"
-#include "session.h"
-#include "thread.h"
 
 void Clock::set_fixed_time(int ms) {
   mode = EXACT;
@@ -33,12 +27,6 @@ void Clock::set_level(int moves, int time_ms, int inc) {
 void Clock::set_time_remaining(int ms) { time_remaining = ms; }
 
 void Clock::set_fixed_depth(int depth) { fixed_depth = depth; }
-
-void Search_Engine::new_deadline() {
-  interrupted = false;
-  clock.new_deadline();
-  check_mask = clock.checks_often() ? 0x3FF : 0xFFFF;
-}
 
 // With a time to keep (a clock or a time per move) the overrun past the
 // deadline must stay small even for allotments of a few milliseconds: look
@@ -86,34 +74,22 @@ void Clock::new_deadline() {
   deadline = search_start + time_allocated;
 }
 
-void Search_Engine::check_for_interrupt() {
-  if (stop_signal) {
-    // A helper: the main thread's signal ends its search, or its share of
-    // a node limit.  Its counts so far go out for the main thread's output.
-    published_nodes.store(finished_nodes + nodes, std::memory_order_relaxed);
-    published_qnodes.store(finished_qnodes + qnodes, std::memory_order_relaxed);
-    if (stop_signal->load(std::memory_order_relaxed) ||
-        (limited && limits.nodes > 0 &&
-         finished_nodes + finished_qnodes + nodes + qnodes >= limits.nodes)) {
-      interrupted = true;
-      throw 1;
-    }
-    return;
-  }
-  if (threads && multipv == 1 && threads->deepest_depth() >= iteration_depth) {
-    overtaken = true;
-    throw 1;
-  }
-  const int64_t now = now_ms();
-  if ((clock.deadline > 0 && now >= clock.deadline) || input_interrupts() ||
-      (limited && limits.nodes > 0 && search_nodes() >= limits.nodes)) {
-    interrupted = true;
-    throw 1;
-  }
+Allotment allot_time(int64_t left, int64_t increment, int moves_to_go, int64_t overhead) {
+  left = std::max<int64_t>(left, 0);
+  increment = std::max<int64_t>(increment, 0);
+  // Without a move count the control is played as if 30 moves remained.
+  const int moves = moves_to_go > 0 ? std::min(moves_to_go, 50) : 30;
+  // Every move costs the overhead on the interface's clock and brings the
+  // increment back; one move more than remain is planned for, so that the
+  // clock never runs dry before the control.
+  const int64_t target = left / (moves + 1) + increment * 3 / 4 - overhead;
+  // The most one move may take: three quarters of the clock on the last
+  // move of a control, a third otherwise; less the overhead.
+  const int64_t cap = (moves == 1 ? left * 3 / 4 : left / 3) - overhead;
+  Allotment a;
+  a.hard = std::max<int64_t>(1, std::min(std::max<int64_t>(target, 1) * 3, cap));
+  // No new iteration after six tenths of the target: the next one would
+  // take longer than what is left of it.
+  a.soft = std::max<int64_t>(0, std::min(target * 6 / 10, a.hard));
+  return a;
 }
-
-bool Search_Engine::input_interrupts() {
-  if (input_hook) return input_hook();
-  return Session::search_polls_input && Input::waiting();
-}
-

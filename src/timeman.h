@@ -1,12 +1,13 @@
-// Time control of the search: the clock of the program's engine (the
-// fields that LEVEL, ST, TIME and SD set and the session's clock update
-// keeps, and the allotment and deadline of each search), with its setters;
-// the engine's periodic check that ends a search at its deadline, on
-// pending input, or (for a helper thread) on the main thread's signal is
-// in timeman.cpp as well.
+// Time control of the search, every allotment in one place: the clock of
+// the program's engine (the fields that LEVEL, ST, TIME and SD set and the
+// session's clock update keeps, and the allotment and deadline of each
+// search) with its setters and the tests the search asks between and
+// during its iterations, and the UCI allotment of a go command.
 //
-// Only the main search thread keeps the clock and polls the input: a helper
-// thread ends when the main thread signals it.
+// The clock knows nothing of the search: the search hands it the time when
+// it asks (its periodic check, in search.cpp, also ends a search on input,
+// a node limit or, for a helper thread, the main thread's signal).  Only the
+// main search thread keeps the clock.
 #ifndef TREVLIN_TIMEMAN_H
 #define TREVLIN_TIMEMAN_H
 
@@ -34,6 +35,27 @@ struct Clock {
   // Whether the search must look at the clock (and the input) often: with
   // a time to keep, or when only input ends it.
   bool checks_often() const;
+  // Whether the deadline has passed at `now`.
+  bool expired(int64_t now) const { return deadline > 0 && now >= deadline; }
+  // Whether a new iteration may start at `now` under a clock-based
+  // control: not when less than a fifth of the allotment is left.
+  bool room_for_iteration(int64_t now) const {
+    return !((mode == CONVENTIONAL || mode == ICS) && deadline > 0 &&
+             0.2 * double(time_allocated) > double(deadline - now));
+  }
+  // Whether a soft limit of soft_ms after the start (-1: none) has passed.
+  bool past_soft_limit(int64_t soft_ms, int64_t now) const {
+    return soft_ms >= 0 && now - search_start >= soft_ms;
+  }
 };
+
+// The time to think on a move under a UCI clock: the search starts no new
+// iteration after `soft` ms and ends at `hard` ms.  `left` and `increment`
+// are the mover's clock and increment, moves_to_go 0 when the control has
+// no move count; `overhead` is kept back for the interface.
+struct Allotment {
+  int64_t soft, hard;
+};
+Allotment allot_time(int64_t left, int64_t increment, int moves_to_go, int64_t overhead);
 
 #endif

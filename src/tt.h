@@ -28,6 +28,20 @@
 
 enum Bound { NO_BOUND = 0, LOWER_BOUND = 1, UPPER_BOUND = 2, EXACT_BOUND = 3 };
 
+// A mate score is kept in the table as the distance from the stored node,
+// not from the root: these convert between the root's point of view (the
+// search's, at `ply`) and the node's.
+inline Score score_to_tt(Score s, int ply) {
+  if (s > MATE_BOUND) return Score(s + ply);
+  if (s < -MATE_BOUND) return Score(s - ply);
+  return s;
+}
+inline Score score_from_tt(Score s, int ply) {
+  if (s > MATE_BOUND) return Score(s - ply);
+  if (s < -MATE_BOUND) return Score(s + ply);
+  return s;
+}
+
 // One result as the search sees it.  A mate score is kept as the distance
 // from the stored node, not from the root.
 struct TT_Entry {

@@ -410,26 +410,6 @@ bool execute(const std::string& line) {
 
 }  // namespace
 
-Allotment allot_time(int64_t left, int64_t increment, int moves_to_go, int64_t overhead) {
-  left = std::max<int64_t>(left, 0);
-  increment = std::max<int64_t>(increment, 0);
-  // Without a move count the control is played as if 30 moves remained.
-  const int moves = moves_to_go > 0 ? std::min(moves_to_go, 50) : 30;
-  // Every move costs the overhead on the interface's clock and brings the
-  // increment back; one move more than remain is planned for, so that the
-  // clock never runs dry before the control.
-  const int64_t target = left / (moves + 1) + increment * 3 / 4 - overhead;
-  // The most one move may take: three quarters of the clock on the last
-  // move of a control, a third otherwise; less the overhead.
-  const int64_t cap = (moves == 1 ? left * 3 / 4 : left / 3) - overhead;
-  Allotment a;
-  a.hard = std::max<int64_t>(1, std::min(std::max<int64_t>(target, 1) * 3, cap));
-  // No new iteration after six tenths of the target: the next one would
-  // take longer than what is left of it.
-  a.soft = std::max<int64_t>(0, std::min(target * 6 / 10, a.hard));
-  return a;
-}
-
 void main_loop() {
   // An interface on the other end of a pipe: the protocol's pending-input
   // test (on Windows it differs from the console's).

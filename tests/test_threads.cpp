@@ -225,7 +225,7 @@ TEST_F(Threads_Test, FourThreadsSearchToDepthAndStop) {
     }
     EXPECT_FALSE(engine->threads->running());
     EXPECT_EQ(marks_left(), 0) << c.fen;
-    EXPECT_EQ(engine->marks, nullptr);
+    EXPECT_FALSE(engine->marks.active());
   }
   // The mate is found with helpers as without.
   Move_Vector pv;

@@ -3,7 +3,7 @@
 // never run the clock out, and the limits keep their order.
 #include <gtest/gtest.h>
 
-#include "uci.h"
+#include "timeman.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST(Uci_Time, WorstCaseMovesNeverRunTheClockOut) {
     // must also hold the overhead of every move to come.)
     for (int move = 0; move < 100; ++move) {
       const int to_go = c.moves_per_control ? c.moves_per_control - move % c.moves_per_control : 0;
-      const Uci::Allotment a = Uci::allot_time(clock, c.increment, to_go, c.overhead);
+      const Allotment a = allot_time(clock, c.increment, to_go, c.overhead);
       EXPECT_GE(a.hard, 1) << c.name;
       EXPECT_LE(a.soft, a.hard) << c.name;
       EXPECT_GE(a.soft, 0) << c.name;
@@ -50,7 +50,7 @@ TEST(Uci_Time, WorstCaseMovesNeverRunTheClockOut) {
 TEST(Uci_Time, EdgeClocks) {
   // An empty clock, a clock below the overhead, a huge clock.
   for (int64_t left : {int64_t(0), int64_t(10), int64_t(99), int64_t(1) << 40}) {
-    const Uci::Allotment a = Uci::allot_time(left, 0, 0, 100);
+    const Allotment a = allot_time(left, 0, 0, 100);
     EXPECT_GE(a.hard, 1);
     EXPECT_LE(a.soft, a.hard);
     if (left > 100) {
@@ -58,8 +58,8 @@ TEST(Uci_Time, EdgeClocks) {
     }
   }
   // More time thinks longer; the increment counts.
-  EXPECT_GT(Uci::allot_time(60000, 0, 0, 50).soft, Uci::allot_time(6000, 0, 0, 50).soft);
-  EXPECT_GT(Uci::allot_time(6000, 1000, 0, 50).soft, Uci::allot_time(6000, 0, 0, 50).soft);
+  EXPECT_GT(allot_time(60000, 0, 0, 50).soft, allot_time(6000, 0, 0, 50).soft);
+  EXPECT_GT(allot_time(6000, 1000, 0, 50).soft, allot_time(6000, 0, 0, 50).soft);
 }
 
 }  // namespace
