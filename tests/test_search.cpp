@@ -902,7 +902,9 @@ TEST_F(Search_Test, FixedDepthLimitsTheIterations) {
   // With helper threads (TREVLIN_TEST_THREADS) the main thread may take the
   // last depth over from a helper that finished it first, and then searched
   // no node of its own there.
-  if (!engine->stats.deepest_taken_over) EXPECT_GT(engine->stats.nodes_by_depth[4], 0u);
+  if (!engine->stats.deepest_taken_over) {
+    EXPECT_GT(engine->stats.nodes_by_depth[4], 0u);
+  }
   EXPECT_EQ(engine->stats.nodes_by_depth[5], 0u);
 }
 
