@@ -4,12 +4,14 @@ have a closed form, the normal approximation of the ratio on a spread of
 results, and the verdicts of a test fed pair by pair.  Then what a pair
 counts for in the test when a game went wrong (judged from made-up game
 records, no game is played), the command line's values that start with a
-minus sign, the opening set, and the options of both sides."""
+minus sign, the opening set, the options of both sides, and a run refused
+before its first game when a program is not installed."""
 import io
 import math
 import os
 import queue
 import runpy
+import subprocess
 import sys
 import tempfile
 import types
@@ -169,6 +171,24 @@ def check_command_lines():
         sys.stderr = stderr
 
 
+def check_missing_programs():
+    """A peer or an engine that is not there fails every game it would play
+    (once counted as the engine's unfinished games): bench/match refuses the
+    run up front, naming it, and plays nothing."""
+    script = os.path.join(HERE, "..", "bench", "match")
+    here = os.path.abspath(sys.executable)
+    for argv, named in (([here, "--peers", "no-such-peer-engine"], "no-such-peer-engine"),
+                        (["/no/such/engine", "--peers", "fairymax"], "/no/such/engine")):
+        with tempfile.TemporaryDirectory() as out:
+            r = subprocess.run([sys.executable, script] + argv + ["--games", "2", "--out", out],
+                               capture_output=True, text=True, timeout=60)
+            played = os.listdir(out)
+        if r.returncode != 2 or named not in r.stderr or "not installed" not in r.stderr \
+                or played:
+            failures.append("bench/match %s: exit %d, %r, files %r" % (
+                " ".join(argv), r.returncode, r.stderr.strip()[-200:], played))
+
+
 def check_player_options():
     """--engine-options and --peer-options as bench/match hands them to the
     harness: each side's command, protocol, options, and what must be
@@ -304,6 +324,7 @@ def main():
     check_command_lines()
     check_openings()
     check_player_options()
+    check_missing_programs()
 
     for f in failures:
         print("FAIL: " + f)
