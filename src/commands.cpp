@@ -347,6 +347,15 @@ bool handle_style(const string_vector& tokens) {
     Session::set_style(tokens[1]);
   return true;
 }
+// EVALFILE [<path>|<built-in>]: the Modern style's network; without an
+// argument it prints what the Modern style evaluates with.
+bool handle_evalfile(const string_vector& tokens) {
+  if (tokens.size() < 2)
+    std::fprintf(Session::out, "evalfile: %s\n", Session::eval_file_description().c_str());
+  else
+    Session::set_eval_file(join_arguments(tokens));
+  return true;
+}
 bool handle_cores(const string_vector& tokens) { return set_threads(tokens, false); }
 
 // ---- The XBoard protocol ----
@@ -378,6 +387,7 @@ bool handle_protover(const string_vector&) {
   // (The current choice of a combo box is marked with an asterisk.)
   std::fprintf(Session::out, "feature option=\"Style -combo %sClassic /// %sModern\"\n",
                Session::engine.modern_style() ? "" : "*", Session::engine.modern_style() ? "*" : "");
+  std::fprintf(Session::out, "feature option=\"EvalFile -file <built-in>\"\n");
   std::fprintf(Session::out, "feature done=1\n");
   return true;
 }
@@ -453,6 +463,8 @@ bool handle_option(const string_vector& tokens) {
     Session::set_strength(Session::limit_strength, n);
   } else if (name == "Style") {
     Session::set_style(value);
+  } else if (name == "EvalFile") {
+    Session::set_eval_file(value);
   } else {
     throw std::string("unknown option");
   }
@@ -578,6 +590,8 @@ const Command_Row commands[COMMAND_COUNT] = {
     {Command::INCLUDE, 3, "INCLUDE", "<move>|all", "", handle_include},
     {Command::STYLE, 0, "STYLE", "<classic|modern>", "Set the search style (Classic or Modern).",
      handle_style},
+    {Command::EVALFILE, 0, "EVALFILE", "<path>|<built-in>",
+     "Load the Modern style's network from a file, or take the built-in one.", handle_evalfile},
 };
 
 Command match_command(const std::string& word) {

@@ -21,10 +21,10 @@ enum class Command : int {
   PAUSE, PING, POST, PROTOVER, QMARK, RANDOM, RATING, REJECTED, REMOVE, RESULT, RESUME,
   USERMOVE, VARIANT, XBOARD,
   CORES, DOT, EXIT, MEMORY, UNDO,
-  THREADS, OPTION, EXCLUDE, INCLUDE, STYLE
+  THREADS, OPTION, EXCLUDE, INCLUDE, STYLE, EVALFILE
 };
 
-const int COMMAND_COUNT = 70;
+const int COMMAND_COUNT = 71;
 
 // 0 = user command (listed by HELP), 1 = developer tool, 2 = statistics
 // generator, 3 = XBoard protocol command.

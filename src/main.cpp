@@ -18,7 +18,8 @@ namespace {
 
 void print_usage(FILE* stream) {
   std::fprintf(stream,
-               "Usage: trevlin [--style classic|modern] [bench [DEPTH [THREADS [HASH]]]]\n"
+               "Usage: trevlin [--style classic|modern] [--eval-file FILE]\n"
+               "               [bench [DEPTH [THREADS [HASH]]]]\n"
                "       trevlin annotate IN.pgn [OPTIONS]\n"
                "       trevlin --help | --version\n"
                "\n"
@@ -40,6 +41,9 @@ void print_usage(FILE* stream) {
                "                 move, late-move reductions, histories) with its own\n"
                "                 evaluation; a GUI picks it by the Style option (UCI\n"
                "                 and XBoard) or by this flag in the engine's command\n"
+               "  --eval-file FILE\n"
+               "                 evaluate the Modern style with the network of FILE\n"
+               "                 instead of the built-in one (the EvalFile option)\n"
                "  -h, --help     print this text and exit\n"
                "  --version      print the version and exit\n"
                "  bench          run the fixed searches of the bench, print a line for\n"
@@ -99,6 +103,22 @@ int handle_flags(int argc, char** argv) {
     } catch (const std::string& reason) {
       std::fprintf(stderr, "trevlin: --style: %s, not '%s'\n\n", reason.c_str(), argv[2]);
       print_usage(stderr);
+      return 2;
+    }
+    argv[2] = argv[0];
+    return handle_flags(argc - 2, argv + 2);
+  }
+  // A leading --eval-file PATH loads the Modern style's network.
+  if (argc >= 2 && std::strcmp(argv[1], "--eval-file") == 0) {
+    if (argc < 3) {
+      std::fprintf(stderr, "trevlin: --eval-file takes a network file\n\n");
+      print_usage(stderr);
+      return 2;
+    }
+    try {
+      Session::set_eval_file(argv[2]);
+    } catch (const std::string& reason) {
+      std::fprintf(stderr, "trevlin: --eval-file: %s\n", reason.c_str());
       return 2;
     }
     argv[2] = argv[0];

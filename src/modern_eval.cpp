@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "gentables.h"
+#include "nnue/accumulator.h"
 
 namespace {
 
@@ -178,6 +179,25 @@ int drawish_scale(const Board& b, Color strong) {
     return us == MINOR_UNITS && uw == MINOR_UNITS ? OPPOSITE_BISHOPS_SCALE
                                                   : OPPOSITE_BISHOPS_WITH_PIECES_SCALE;
   return MODERN_FULL_SCALE;
+}
+
+// King, bishop and rook's pawns against a king that holds the corner the
+// bishop cannot reach: no win, however many pawns on that file.
+bool wrong_bishop_draw(const Board& b, Color strong) {
+  const Color weak = invert(strong);
+  const uint8_t* ns = b.piece_counts[strong];
+  if (ns[BISHOP] == 0 || ns[KNIGHT] || ns[ROOK] || ns[QUEEN] || ns[PAWN] == 0) return false;
+  const bitboard own = b.color_to_board(strong);
+  const bitboard pawns = b.pawns & own, bishops = b.bishops & own;
+  const bool a_file = (pawns & ~FILE_A) == 0, h_file = (pawns & ~FILE_H) == 0;
+  if (!a_file && !h_file) return false;
+  const int corner = (a_file ? 0 : 7) + (strong == WHITE ? 56 : 0);
+  const bool corner_light = (LIGHT_SQUARES & bit(corner)) != 0;
+  if (corner_light ? (bishops & LIGHT_SQUARES) != 0 : (bishops & ~LIGHT_SQUARES) != 0) return false;
+  const uint8_t* nw = b.piece_counts[weak];
+  if (nw[KNIGHT] || nw[BISHOP] || nw[ROOK] || nw[QUEEN]) return false;
+  const int king = __builtin_ctzll(b.kings & b.color_to_board(weak));
+  return std::abs(king % 8 - corner % 8) <= 1 && std::abs(king / 8 - corner / 8) <= 1;
 }
 
 // The evaluation of one position; POPCOUNT: counted by the processor's
@@ -472,6 +492,17 @@ Score Modern_Evaluator::evaluate(const Board& b) {
                                            : Evaluation<false, false>(b, state.get(), nullptr).run();
   return clamp_score(b.to_move == WHITE ? v : -v);
 }
+
+int known_draw_scale(const Board& b, Color strong) {
+  return wrong_bishop_draw(b, strong) ? 0 : drawish_scale(b, strong);
+}
+
+Score network_score(const Board& b, int v) {
+  const Color strong = v >= 0 ? b.to_move : invert(b.to_move);
+  return clamp_score(v * known_draw_scale(b, strong) / MODERN_FULL_SCALE);
+}
+
+Score network_evaluate(const Board& b) { return network_score(b, nnue::evaluate(b)); }
 
 void Modern_Evaluator::prefetch(const Board& b) const {
   if (has_kings(b)) __builtin_prefetch(&state->entries[pawn_cache_key(b) & state->mask]);

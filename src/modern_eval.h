@@ -62,6 +62,18 @@ class Modern_Evaluator {
 // the table's own weights).
 Score modern_score_of_trace(const Modern_Trace& t, const Weight* w);
 
+// The scale (of MODERN_FULL_SCALE) of the endings that are known to be
+// drawn or drawish for the side `strong` (the side the evaluation favours):
+// the fitted evaluation's rules, and king, bishop and rook's pawns against
+// a king in the corner the bishop does not control.  The network's score
+// is scaled by it.
+int known_draw_scale(const Board& b, Color strong);
+// The network's raw score v of b (side to move's view) with the known
+// draws scaled and the result kept inside the mate bounds.
+Score network_score(const Board& b, int v);
+// The network's evaluation of b from nothing (no accumulator at hand).
+Score network_evaluate(const Board& b);
+
 // The Modern form of the EVAL command: prints the evaluation of b from the
 // side to move's point of view, as a bare integer and a newline.
 bool cmd_modern_eval(const Board& b);

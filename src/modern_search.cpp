@@ -163,6 +163,7 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
   f.pv_length = 0;
   if (depth <= 0) return quiesce(b, ply, alpha, beta);
   count_node();
+  accumulators.enter(ply, b);
 
   const Check_Info ci = b.check_info();
   const bool in_check = in_check_now(b, ci);
@@ -172,7 +173,7 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
   if (!root) {
     if (b.half_move_clock >= 100 && (!in_check || b.count_legal_moves() > 0)) return 0;
     if (e.rt.repetitions(b) > 0) return 0;
-    if (ply >= MAX_PLY - 1) return in_check ? Score(0) : evaluator.evaluate(b);
+    if (ply >= MAX_PLY - 1) return in_check ? Score(0) : static_eval(b, ply);
     alpha = std::max(alpha, Score(ply - MATE));
     beta = std::min(beta, Score(MATE - ply - 1));
     if (alpha >= beta) return alpha;
@@ -199,7 +200,7 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
   if (in_check) {
     f.static_eval = Eval_Entry::NO_EVAL;
   } else {
-    f.static_eval = hit && t.eval != Eval_Entry::NO_EVAL ? t.eval : evaluator.evaluate(b);
+    f.static_eval = hit && t.eval != Eval_Entry::NO_EVAL ? t.eval : static_eval(b, ply);
     eval = f.static_eval;
     // A bound from the table on the same side is a better guess.
     if (hit && ((t.bound == LOWER_BOUND && tt_score > eval) ||
@@ -431,10 +432,11 @@ Score Modern_Search::quiesce(const Board& b, int ply, Score alpha, Score beta) {
   Frame& f = frames[ply];
   f.pv_length = 0;
   count_qnode();
+  accumulators.enter(ply, b);
   const Check_Info ci = b.check_info();
   const bool in_check = in_check_now(b, ci);
   f.in_check = in_check;
-  if (ply >= MAX_PLY - 1) return in_check ? Score(0) : evaluator.evaluate(b);
+  if (ply >= MAX_PLY - 1) return in_check ? Score(0) : static_eval(b, ply);
   const bool pv_node = beta - alpha > 1;
 
   const Eval_Entry t = e.tt->read_eval(b.hash);
@@ -449,7 +451,7 @@ Score Modern_Search::quiesce(const Board& b, int ply, Score alpha, Score beta) {
   Score best = Score(ply - MATE), stand = 0;
   f.static_eval = Eval_Entry::NO_EVAL;
   if (!in_check) {
-    f.static_eval = hit && t.eval != Eval_Entry::NO_EVAL ? t.eval : evaluator.evaluate(b);
+    f.static_eval = hit && t.eval != Eval_Entry::NO_EVAL ? t.eval : static_eval(b, ply);
     stand = f.static_eval;
     if (hit && ((t.bound == LOWER_BOUND && tt_score > stand) ||
                 (t.bound == UPPER_BOUND && tt_score < stand)))

@@ -18,6 +18,8 @@
 #include "modern_eval.h"
 #include "move.h"
 #include "movepicker.h"
+#include "nnue/accumulator.h"
+#include "nnue/network.h"
 
 class Search_Engine;
 
@@ -39,8 +41,11 @@ class Modern_Search {
   Score iteration(const Board& b, int depth, Move_Vector& pv, Score previous);
   // The table's move for b when it is legal there, else NULL_MOVE.
   Move table_move(const Board& b) const;
-  // The Modern evaluation of b (EVAL).
-  Score evaluate(const Board& b) { return evaluator.evaluate(b); }
+  // The Modern evaluation of b (EVAL): the network's when one is loaded,
+  // else the fitted terms'.
+  Score evaluate(const Board& b) {
+    return nnue::available() ? network_evaluate(b) : evaluator.evaluate(b);
+  }
 
  private:
   // What the search keeps for each ply of the current line.
@@ -63,6 +68,9 @@ class Modern_Search {
 
   Search_Engine& e;
   Modern_Evaluator evaluator;
+  // The network's first layer along the current line (the node at ply p
+  // is entered when its search begins).
+  nnue::Accumulator_Stack accumulators;
   Histories hist;
   Frame frames[MAX_PLY + 2];
   // Root moves that begin the first skip_lines MultiPV lines are left out.
@@ -71,6 +79,10 @@ class Modern_Search {
   int reductions[64][64];
 
   Score aspiration(const Board& b, int depth, Score previous);
+  // The static evaluation of the node at `ply`, which holds b.
+  Score static_eval(const Board& b, int ply) {
+    return nnue::available() ? network_score(b, accumulators.evaluate(ply)) : evaluator.evaluate(b);
+  }
   // The extension of the table's move at `ply` (0 or 1), or, when every
   // other move reaches beta as well, a score of at least beta to cut the
   // node off with (returned in `cut`, else INFINITE_SCORE).

@@ -1,6 +1,8 @@
 // The session: start-up, the command loop, the game and the engine's turn.
 #include "session.h"
 
+#include "nnue/network.h"
+
 #include <algorithm>
 #include <cctype>
 #include <iostream>
@@ -51,6 +53,20 @@ void Session::set_style(const std::string& name) {
   if (n != "classic" && n != "modern") throw std::string("Style is Classic or Modern");
   if (!engine.set_style(n == "modern" ? Search_Style::MODERN : Search_Style::CLASSIC))
     throw std::string("not enough memory for the Modern style's tables");
+}
+
+void Session::set_eval_file(const std::string& name) {
+  if (name.empty() || name == "<built-in>") {
+    nnue::use_embedded();
+  } else {
+    std::string error;
+    if (!nnue::load_network_file(name, error)) throw error;
+  }
+  engine.tt_clear();
+}
+
+std::string Session::eval_file_description() {
+  return nnue::available() ? nnue::description() : "fitted terms";
 }
 
 const char* Session::style_name() { return engine.modern_style() ? "Modern" : "Classic"; }

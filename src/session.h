@@ -71,6 +71,14 @@ class Session {
   // table.
   static void set_style(const std::string& name);
   static const char* style_name();
+  // The Modern style's network: "<built-in>" (or an empty name) for the one
+  // built into the program, else a network file's path.  A file that
+  // cannot be used throws the reason and the network in use stays; a
+  // change empties the table (its entries hold the old evaluations).
+  static void set_eval_file(const std::string& name);
+  // What the Modern style evaluates with: "built in <name>", a file's path,
+  // or "fitted terms" when there is no network.
+  static std::string eval_file_description();
 
   static void init();
   static void main_loop();

@@ -72,7 +72,8 @@ void print_options() {
                "option name MultiPV type spin default 1 min 1 max %d\n"
                "option name UCI_LimitStrength type check default false\n"
                "option name UCI_Elo type spin default %d min %d max %d\n"
-               "option name Style type combo default %s var Classic var Modern\n",
+               "option name Style type combo default %s var Classic var Modern\n"
+               "option name EvalFile type string default <built-in>\n",
                static_cast<long long>(Session::memory_mb()), static_cast<long long>(Session::max_memory_mb()),
                static_cast<long long>(DEFAULT_MOVE_OVERHEAD),
                static_cast<long long>(MAX_MOVE_OVERHEAD), max_threads(), MAX_MULTIPV,
@@ -129,6 +130,8 @@ void handle_setoption(const string_vector& t) {
       Session::set_strength(Session::limit_strength, int(n));
     } else if (name == "style") {
       Session::set_style(value);
+    } else if (name == "evalfile") {
+      Session::set_eval_file(value);
     } else if (name == "move overhead") {
       move_overhead = parse_number(value, 0, MAX_MOVE_OVERHEAD, "Move Overhead");
     } else if (name == "threads") {
