@@ -40,8 +40,10 @@ trevlin_boost_link_folder(web-boost-include)
 # threads (catch (...) works), since the compiler keeps the landing pad's
 # context in a plain global where the unwinder reads a thread-local one;
 # and Asyncify, which the one-thread build needs, does not take them.
-# -msimd128 made no difference either.
-set(TREVLIN_WEB_FLAGS -O3 -flto -fexceptions)
+#
+# SIMD128 (-msimd128) carries the network's vector path (src/nnue/simd.cpp);
+# every browser and Node.js version the page supports runs it.
+set(TREVLIN_WEB_FLAGS -O3 -flto -fexceptions -msimd128)
 if(TREVLIN_WEB_THREADS)
   list(APPEND TREVLIN_WEB_FLAGS -pthread)
   set(TREVLIN_WEB_NAME trevlin-threads)

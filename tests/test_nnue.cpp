@@ -360,3 +360,30 @@ TEST(Nnue_Draws, KnownDrawnEndingsScaleToZero) {
   for (const Case& c : cases)
     EXPECT_EQ(known_draw_scale(position(c.fen), c.strong) == 0, c.drawn) << c.fen;
 }
+
+// The built-in network scores the trainer's reference positions as the
+// trainer's own integer arithmetic does, and within a few centipawns of its
+// floating-point forward pass (rounding of the weights to 16 bits).
+TEST(Nnue_Builtin, MatchesTheTrainersScores) {
+  nnue::use_embedded();
+  const std::string name = nnue::embedded_description();
+  if (name == "none") GTEST_SKIP() << "no network built in";
+  std::ifstream in(std::string(TREVLIN_SOURCE_DIR) + "/nets/" + name + ".reference");
+  ASSERT_TRUE(in) << "no reference file beside the network " << name;
+  int compared = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::stringstream fields(line);
+    std::string fen, trainer_float, trainer_int;
+    std::getline(fields, fen, ';');
+    std::getline(fields, trainer_float, ';');
+    std::getline(fields, trainer_int, ';');
+    const Board b = position(fen);
+    const int engine = nnue::evaluate(b);
+    EXPECT_EQ(engine, std::stoi(trainer_int)) << fen;
+    const double f = std::stod(trainer_float);
+    EXPECT_LE(std::abs(engine - f), 8 + 0.03 * std::abs(f)) << fen;
+    ++compared;
+  }
+  EXPECT_GE(compared, 5);
+}
