@@ -33,6 +33,7 @@ HELP = [
     "WHITE..........Set user to play white.",
     "THREADS........Set the number of search threads.",
     "STYLE..........Set the search style (Classic or Modern).",
+    "EVALFILE.......Load the Modern style's network from a file, or take the built-in one.",
 ]
 
 

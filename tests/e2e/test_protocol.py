@@ -20,6 +20,7 @@ FEATURES = [
     "feature name=1", "feature pause=1", "feature smp=1", "feature exclude=1",
     'feature option="MultiPV -spin 1 1 64"', 'feature option="Limit Strength -check 0"',
     'feature option="Elo -spin 1600 1350 1900"', 'feature option="Style -combo *Classic /// Modern"',
+    'feature option="EvalFile -file <built-in>"',
     "feature done=1",
 ]
 GREETING = ["tellicsnoalias set 1 Trevlin the Chess Engine! v1.0",

@@ -27,6 +27,7 @@ OPTIONS = [
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin default 1600 min 1350 max 1900",
     "option name Style type combo default Classic var Classic var Modern",
+    "option name EvalFile type string default <built-in>",
 ]
 # After 1.e4 e5 2.Qh5 Nc6 3.Bc4 Nf6 White mates with Qxf7.
 SCHOLAR = "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6"
