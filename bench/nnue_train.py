@@ -284,7 +284,8 @@ def main():
     p.add_argument("--drop-at", type=int, nargs="*", default=[8, 11], help="epochs (1-based) where the rate falls")
     p.add_argument("--weight-decay", type=float, default=0.01)
     p.add_argument("--blend", type=float, default=0.3, help="weight of the game's result in the target")
-    p.add_argument("--scale", type=float, default=400.0, help="centipawns of the sigmoid's unit")
+    p.add_argument("--scale", type=float, default=180.0,
+                   help="centipawns of the sigmoid's unit (fitted to the first data's results)")
     p.add_argument("--validation", type=float, default=0.02, help="share of shards held out")
     p.add_argument("--max-positions", type=int, default=0, help="use at most this many (0: all)")
     p.add_argument("--threads", type=int, default=8)
