@@ -109,6 +109,7 @@ Board null_child(const Board& b) {
   Board c = b;
   c.en_passant = 0;
   c.set_color(invert(c.to_move));
+  c.hash = c.compute_hash();
   return c;
 }
 
