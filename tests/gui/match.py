@@ -21,10 +21,13 @@ TC is one of
 Every game is classified from the PGN, the debug log and the engine's exit
 record: a result over the board (mate, resignation, draw by rule, by
 agreement or by xboard's adjudication), an illegal move, a time forfeit, a
-false claim, a crash or disconnect, or unfinished.  The lines the engine
-writes are checked as well: complaints about the GUI's commands ("Error",
-"Illegal move", "Unrecognized command"), program failures and text whose
-first word the GUI acts on but which is not well formed.
+false claim, a crash or disconnect, or unfinished.  A game that xboard
+saved twice (two ends, such as a flag that fell as the mating move was
+played) is judged by its first end, which xboard's match score counts too.
+The lines the engine writes are checked as well: complaints about the
+GUI's commands ("Error", "Illegal move", "Unrecognized command"), program
+failures and text whose first word the GUI acts on but which is not well
+formed.
 
 A UCI peer must have had the options asked for (for stockfish,
 UCI_LimitStrength and UCI_Elo; for glaurung, toga2 and ethereal one thread
@@ -504,6 +507,79 @@ END_KINDS = [
 ]
 
 
+# ---------------------------------------------------------------- PGN
+
+SAN_MOVE = re.compile(r"(?<![.\w])(?:[KQRBN]?[a-h]?[1-8]?x?[a-h][1-8](?:=?[QRBN])?"
+                      r"|O-O-O|O-O)[+#]?")
+
+
+def split_pgn(text):
+    """The games of a PGN file as xboard writes it, each from its [Event
+    tag on."""
+    text = text.strip()
+    return [c.strip() for c in re.split(r"\n(?=\[Event )", text)] if text else []
+
+
+def pgn_tags(game):
+    return dict(re.findall(r'^\[(\w+) "(.*)"\]\s*$', game, re.M))
+
+
+def pgn_body(game):
+    return "\n".join(l for l in game.splitlines() if not l.startswith("["))
+
+
+def pgn_moves(game):
+    """The moves in SAN, without move numbers, comments or the result."""
+    return SAN_MOVE.findall(re.sub(r"\{[^}]*\}", " ", pgn_body(game)))
+
+
+def pgn_ending(game):
+    """(result, the closing comment's text): from the end of the movetext,
+    or the Result tag when the movetext has no result."""
+    m = re.search(r"(\{[^}]*\})?\s*(1-0|0-1|1/2-1/2|\*)\s*$", pgn_body(game))
+    if m:
+        return m.group(2), (m.group(1) or "{}")[1:-1].strip()
+    return pgn_tags(game).get("Result"), ""
+
+
+# The tags that tell the games of one xboard match apart: its round (the
+# game's number in the match), the players in their colours and the start.
+GAME_IDENTITY = ("Round", "White", "Black", "SetUp", "FEN", "Variant")
+
+
+def saved_again(game, later):
+    """Whether `later`, the entry right after `game` in the same PGN file,
+    is xboard saving the same game a second time.  That happens when a
+    second end follows the first before the next game starts: a flag that
+    falls as the mating move is played ends the game on time, then xboard
+    adjudicates the mate, and each end saves the game.  The copy has the
+    same round, players, colours and start, and the same moves, give or
+    take those played after the first end (one list a prefix of the other).
+    Two games of a match differ in round, so games that repeat each other's
+    moves (from the same opening, colours swapped or not) stay apart; an
+    entry without a round number is never taken for a copy."""
+    a, b = pgn_tags(game), pgn_tags(later)
+    if not a.get("Round", "").isdigit() or \
+            any(a.get(k) != b.get(k) for k in GAME_IDENTITY):
+        return False
+    ma, mb = ([m.rstrip("+#") for m in pgn_moves(g)] for g in (game, later))
+    n = min(len(ma), len(mb))
+    return ma[:n] == mb[:n]
+
+
+def drop_second_saves(games):
+    """(the games with each game once, as first saved; the (kept, dropped)
+    pairs of the copies left out).  xboard's match score counts a game
+    saved twice by its first end, and so does the harness."""
+    kept, dropped = [], []
+    for g in games:
+        if kept and saved_again(kept[-1], g):
+            dropped.append((kept[-1], g))
+        else:
+            kept.append(g)
+    return kept, dropped
+
+
 # xboard's codes for a game's end in its log lines "GameEnds(code, ...)".
 GAME_END_CODES = {26: "1-0", 27: "0-1", 28: "1/2-1/2"}
 
@@ -557,6 +633,7 @@ class Run_Result:
         self.min_clock = {"first": None, "second": None}
         self.names = {"first": None, "second": None}
         self.ends = []   # (result, reason) of each game, from the log
+        self.pgn_games = []   # the PGN's games, each once (drop_second_saves)
         self.last_stamp = None   # the debug log's last time stamp (ms)
         # Replies: (ms from the GUI's move or go to the engine's move, ms on
         # the engine's clock, log stamp); pong delays in ms.
@@ -737,11 +814,16 @@ class Run_Result:
         if os.path.exists(path):
             with open(path, encoding="utf-8", errors="replace") as f:
                 text = f.read()
-        chunks = re.split(r"\n(?=\[Event )", text.strip()) if text.strip() \
-            else []
+        self.pgn_games, dropped = drop_second_saves(split_pgn(text))
+        for first, later in dropped:
+            self.gui_notes.append(
+                "game %s saved twice ({%s}, then {%s}): counted once, by its "
+                "first end, as xboard scores it" % (
+                    pgn_tags(first).get("Round"), pgn_ending(first)[1],
+                    pgn_ending(later)[1]))
         by_round = {}
-        for i, chunk in enumerate(chunks):
-            tags = dict(re.findall(r'^\[(\w+) "(.*)"\]\s*$', chunk, re.M))
+        for i, chunk in enumerate(self.pgn_games):
+            tags = pgn_tags(chunk)
             r = tags.get("Round", "")
             by_round[int(r) if r.isdigit() else i + 1] = (chunk, tags)
         for n in range(1, self.wanted + 1):
@@ -754,18 +836,8 @@ class Run_Result:
                 self.games.append(g)
                 continue
             chunk, g.tags = by_round[n]
-            body = "\n".join(l for l in chunk.splitlines()
-                             if not l.startswith("["))
-            m = re.search(r"(\{[^}]*\})?\s*(1-0|0-1|1/2-1/2|\*)\s*$", body)
-            if m:
-                g.result = m.group(2)
-                g.reason = (m.group(1) or "{}")[1:-1].strip()
-            else:
-                g.result = g.tags.get("Result")
-            no_comments = re.sub(r"\{[^}]*\}", " ", body)
-            g.plies = len(re.findall(
-                r"(?<![.\w])(?:[KQRBN]?[a-h]?[1-8]?x?[a-h][1-8](?:=?[QRBN])?"
-                r"|O-O-O|O-O)[+#]?", no_comments))
+            g.result, g.reason = pgn_ending(chunk)
+            g.plies = len(pgn_moves(chunk))
             if self.names["first"] and g.tags.get("White") and \
                     self.names["first"] != self.names["second"]:
                 g.subject_white = g.tags["White"] == self.names["first"]
