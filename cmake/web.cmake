@@ -51,6 +51,11 @@ else()
   set(TREVLIN_WEB_NAME trevlin-single)
 endif()
 add_compile_options(${TREVLIN_WEB_FLAGS})
+# A long, a size_t and a pointer are 32 bits here and 64 natively: a 64-bit
+# value (a bitboard, a key) that goes into one of them without a cast loses
+# its upper half in this build only, where no test of the native program
+# can see it.  Such a conversion stops the build.
+add_compile_options(-Werror=shorten-64-to-32)
 add_compile_definitions(TREVLIN_WEB_MEMORY_MB=${TREVLIN_WEB_MEMORY_MB})
 
 math(EXPR _trevlin_memory "${TREVLIN_WEB_MEMORY_MB} * 1024 * 1024")

@@ -440,9 +440,11 @@ inline uint64_t count_bulk(const Board& b, const Check_Info& ci) {
   bitboard target = ~own & ~b.kings;
   if (ci.checkers) target &= squares_between[k][lowest_square(ci.checkers)] | ci.checkers;
   // A pinned piece keeps to the line through its king (no piece is pinned
-  // in most positions).
+  // in most positions).  __builtin_expect takes a long, which is 32 bits in
+  // WebAssembly and on Windows: the set is tested against 0 before it goes
+  // in, or the pins on the upper half of the board would be cut off there.
   const auto pin_line = [&](Coord s) {
-    return __builtin_expect(ci.pinned & masks_0[s], 0) ? line_through[k][s] : ~bitboard(0);
+    return __builtin_expect((ci.pinned & masks_0[s]) != 0, 0) ? line_through[k][s] : ~bitboard(0);
   };
 
   const bitboard last_rank = c == WHITE ? RANK_8 : RANK_1;

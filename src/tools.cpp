@@ -302,7 +302,9 @@ Bench_Totals run_bench(Search_Engine& engine, int offset, int depth) {
   Session::search_polls_input = false;
   engine.input_hook = nullptr;
   Bench_Totals totals;
-  std::clock_t cpu_ticks = 0;
+  // Summed as a double: a clock_t is 32 bits in WebAssembly, where the
+  // ticks (microseconds) of a long bench would run past its range.
+  double cpu_ticks = 0;
   for (const Bench_Position& p : bench_positions) {
     engine.reset();
     engine.output.post = false;
@@ -315,7 +317,7 @@ Bench_Totals run_bench(Search_Engine& engine, int offset, int depth) {
     const int64_t t0 = now_ms();
     const std::clock_t c0 = std::clock();
     const Score s = engine.compute_pv(b, 256, pv);
-    cpu_ticks += std::clock() - c0;
+    cpu_ticks += double(std::clock() - c0);
     const int64_t ms = now_ms() - t0;
     uint64_t n = engine.stats.helper_nodes_total;
     for (uint64_t c : engine.stats.nodes_by_depth) n += c;
@@ -326,7 +328,7 @@ Bench_Totals run_bench(Search_Engine& engine, int offset, int depth) {
                 pv.count ? b.to_calg(pv.move[0]).c_str() : "-");
     std::fflush(stdout);
   }
-  totals.cpu_ms = 1000.0 * double(cpu_ticks) / CLOCKS_PER_SEC;
+  totals.cpu_ms = 1000.0 * cpu_ticks / CLOCKS_PER_SEC;
   engine.input_hook = hook;
   Session::search_polls_input = polls;
   return totals;

@@ -12,6 +12,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {chromiumProgram, launchChromium, openWorker, playwrightFolder, root, runWorker, serve}
     from './harness.mjs';
+import {PERFT_TABLE, perftLines} from './perft_table.mjs';
 
 const webDir = path.resolve(root, process.env.TREVLIN_WEB || 'build-web');
 const signature = fs.readFileSync(path.join(root, 'tests/CMakeLists.txt'), 'utf8')
@@ -64,6 +65,22 @@ for (const kind of ['isolated', 'plain']) {
     const page = await openPage(kind);
     const lines = await runWorker(page, 'trevlin.js?arg=bench', [], / nodes \d+ nps$/);
     assert.ok(lines.includes(`Bench: ${signature}`), lines.join('\n'));
+    await page.close();
+  });
+
+  test(`${kind} page: the perft counts of the table of move kinds`, {skip: missing || false}, async () => {
+    const page = await openPage(kind);
+    const engine = await openWorker(page, 'trevlin.js');
+    await engine.send('uci');
+    await engine.waitFor(/^uciok$/);
+    const counts = [];
+    for (const row of PERFT_TABLE) {
+      for (const line of perftLines(row)) await engine.send(line);
+      const lines = await engine.waitFor(/^Nodes searched: \d+$/);
+      counts.push(`${row.fen} depth ${row.depth}: ${lines.at(-1).match(/\d+$/)[0]}`);
+    }
+    assert.deepEqual(counts, PERFT_TABLE.map((r) => `${r.fen} depth ${r.depth}: ${r.nodes}`));
+    await engine.close();
     await page.close();
   });
 

@@ -16,6 +16,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
+import {PERFT_TABLE, perftLines} from './perft_table.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const webDir = path.resolve(root, process.env.TREVLIN_WEB || 'build-web');
@@ -133,6 +134,24 @@ test('perft counts of the suite, through the protocol', () => {
   const run = npx([], input + 'quit\n');
   const counts = [...run.stdout.matchAll(/^Nodes searched: (\d+)$/mg)].map((m) => m[1]);
   assert.deepEqual(counts, expected);
+});
+
+// The table's counts, and with the native program there its tree: every
+// root move with its count, line for line.
+test('perft counts of the table of move kinds, and the native tree', () => {
+  const input = ['uci', ...PERFT_TABLE.flatMap(perftLines), 'quit', ''].join('\n');
+  const tree = (text) => text.split('\n').filter((l) => /^([a-h][1-8]){2}[qrbn]?: \d+$|^Nodes searched: /.test(l));
+  const run = npx([], input);
+  assert.equal(run.status, 0, run.stderr);
+  const counts = [...run.stdout.matchAll(/^Nodes searched: (\d+)$/mg)].map((m) => Number(m[1]));
+  assert.deepEqual(counts.map((n, i) => `${PERFT_TABLE[i].fen} depth ${PERFT_TABLE[i].depth}: ${n}`),
+                   PERFT_TABLE.map((r) => `${r.fen} depth ${r.depth}: ${r.nodes}`));
+  if (fs.existsSync(native)) {
+    const own = spawnSync(native, [], {input, encoding: 'utf8'});
+    assert.equal(own.status, 0, own.stderr);
+    assert.ok(tree(own.stdout).length > 10 * PERFT_TABLE.length, own.stdout);
+    assert.deepEqual(tree(run.stdout), tree(own.stdout));
+  }
 });
 
 test('the wrapper plays a game: every move legal, every search answered', async () => {

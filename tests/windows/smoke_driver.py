@@ -157,11 +157,20 @@ def check_protocol(engine):
                         REPLY_TIMEOUT,
                         "feature block")
 
-    engine.send("perft 4")
-    for depth, count in ((1, 20), (2, 400), (3, 8902), (4, 197281)):
-        line = engine.expect(r"^perft \(%d\) =" % depth, REPLY_TIMEOUT, "perft 4")[1]
-        if not re.match(r"^perft \(%d\) = +%d, +\d+\.\d\d seconds$" % (depth, count), line):
-            raise Failure("perft 4: wrong line %r" % line)
+    # From the start, then a position with castling, en passant, promotions
+    # and pins, whose last ply has sliders pinned on the upper half of the
+    # board: a set of 64 bits that went through a long (32 bits on Windows)
+    # would lose those pins there.
+    for setup, counts in ((None, (20, 400, 8902, 197281)),
+                          ("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                           (48, 2039, 97862, 4085603))):
+        if setup:
+            engine.send("setboard " + setup)
+        engine.send("perft 4")
+        for depth, count in enumerate(counts, 1):
+            line = engine.expect(r"^perft \(%d\) =" % depth, REPLY_TIMEOUT, "perft 4")[1]
+            if not re.match(r"^perft \(%d\) = +%d, +\d+\.\d\d seconds$" % (depth, count), line):
+                raise Failure("perft 4: wrong line %r" % line)
 
     # A timed move: the engine's reply arrives within its second, which
     # it can only make if the idle loop sees no pending input on the empty
