@@ -34,14 +34,13 @@
 // its static evaluation, none whose best move captures or promotes), one
 // line each: the FEN and the game's result from White's side (1.0, 0.5,
 // 0.0); the file is appended to.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -320,8 +319,8 @@ std::string clock_text(double seconds) {
 }
 
 bool file_exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
 }
 
 std::string shard_path(const Options& opt, long k) {
@@ -368,7 +367,8 @@ bool load_evaluation(const Options& opt) {
 int make_shards(const Options& opt) {
   std::vector<Board> book;
   if (!opt.book.empty() && !read_book(opt.book, book)) return 2;
-  mkdir(opt.out_dir.c_str(), 0777);
+  std::error_code ec;
+  std::filesystem::create_directories(opt.out_dir, ec);
   std::ostringstream settings;
   settings << "format packed-32 (src/nnue/packed.h)\nstyle modern\nevaluation "
            << evaluation_name(opt) << "\nnodes " << opt.nodes << "\nrandom-plies " << opt.random_plies << "\nbook "
