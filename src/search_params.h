@@ -93,15 +93,22 @@ constexpr int HISTORY_BONUS_SCALE = 16;
 constexpr int HISTORY_BONUS_MAX = 1600;
 
 // ---- Move ordering ----
-// A capture's score before its exchange value: the victim's value times
-// this, so that any victim order beats any capture history.
+// A capture's place among the captures, before its exchange value is
+// looked at: the victim's value (with a queen promotion's, if any) times
+// this, plus the capture history.  A pawn of victim value weighs 3200 and
+// the history spans 2 * HISTORY_MAX (over ten pawns of it), so the history
+// orders captures of like victims and, near the ends of its range,
+// reorders captures of any two victims: a pawn taken with a history near
+// +HISTORY_MAX goes before a queen taken with one near -HISTORY_MAX.
 constexpr int MVV_WEIGHT = 32;
 // A good capture is one whose exchange value is at least this (centipawns).
 constexpr int GOOD_CAPTURE_SEE = 0;
 
 // ---- Quiescence ----
-// A capture whose exchange value is below this is not searched.
-constexpr int QS_SEE_MARGIN = 0;
+// (Out of check the quiescence search takes the table's move, when it is
+// a capture or a queen promotion, and the picker's good captures: the
+// other captures that lose material by exchange value, below
+// GOOD_CAPTURE_SEE, are not searched.)
 // Delta pruning: a capture that cannot raise alpha even with this margin
 // over the victim's value is not searched.
 constexpr int QS_DELTA_MARGIN = 200;
