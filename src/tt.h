@@ -9,9 +9,11 @@
 // position's key, so the slot reads as holding another position.  A torn
 // slot can therefore never pass for a valid entry of the probed position.
 //
-// A position has one slot, and every store replaces what is there.  Several
-// threads fill the table several times as fast, and the deep results that
-// save the most work are soon overwritten by the leaves of other lines; a
+// A position has one slot, and a store replaces what is there (the Modern
+// form's store keeps a much deeper entry of the same position, see
+// write_eval, but never one of another position).  Several threads fill
+// the table several times as fast, and the deep results that save the
+// most work are soon overwritten by the leaves of other lines; a
 // table in the paired form (set_shared, not yet the engine's default: the
 // benchmarks compare it) lets a position stand in either slot of its pair
 // (the slot and its neighbour, in one cache line), and a store of another
@@ -125,7 +127,10 @@ class Transposition_Table {
     s.check.store(e.key ^ data, std::memory_order_relaxed);
   }
   // The Modern form (one slot a position): the slot of h as stored, and a
-  // store that keeps a deeper entry of another position from this search.
+  // store that replaces whatever another position left in the slot, deep
+  // or not, and of any search.  The position's own entry of this search
+  // stays when the new result is only a bound and at least four plies
+  // shallower; a store without a move keeps the position's stored move.
   Eval_Entry read_eval(hash_t h) const {
     const Slot& s = slots[h & mask];
     const uint64_t data = s.data.load(std::memory_order_relaxed);
