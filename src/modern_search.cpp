@@ -24,15 +24,6 @@ inline bool has_pieces(const Board& b) {
   return (b.color_to_board(b.to_move) & ~(b.pawns | b.kings)) != 0;
 }
 
-// The board after a null move: the other side to move, no en-passant square.
-inline Board null_child(const Board& b) {
-  Board copy = b;
-  copy.hash ^= zobrist_ep_keys[copy.en_passant] ^ zobrist_ep_keys[0];
-  copy.en_passant = 0;
-  copy.set_color(invert(copy.to_move));
-  return copy;
-}
-
 inline bool in_check_now(const Board& b, const Check_Info& ci) {
   return ci.exact ? ci.checkers != 0 : b.in_check(b.to_move);
 }
@@ -152,6 +143,19 @@ Score Modern_Search::aspiration(const Board& b, int depth, Score previous) {
   }
 }
 
+Score Modern_Search::search_node(const Board& b, int depth, int ply, Score alpha, Score beta) {
+  for (int p = 0; p < ply; ++p) {
+    Frame& f = frames[p];
+    f.move = NULL_MOVE;
+    f.piece_sq = -1;
+    f.static_eval = Eval_Entry::NO_EVAL;
+    f.excluded = NULL_MOVE;
+    accumulators.enter(p, b);
+  }
+  frames[ply].excluded = NULL_MOVE;
+  return search(b, depth, ply, alpha, beta, false);
+}
+
 // ---------------------------------------------------------------------------
 // The main search
 
@@ -230,7 +234,7 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
       has_pieces(b) && std::abs(beta) < MATE_BOUND) {
     const int r = NULL_MOVE_BASE + depth / NULL_MOVE_DEPTH_DIVISOR +
                   std::min((eval - beta) / NULL_MOVE_EVAL_DIVISOR, NULL_MOVE_EVAL_MAX);
-    const Board child = null_child(b);
+    const Board child = null_move_child(b);
     e.tt->prefetch(child.hash);
     f.move = NULL_MOVE;
     f.piece_sq = -1;

@@ -14,6 +14,7 @@
 
 #include "board.h"
 #include "common.h"
+#include "gentables.h"
 #include "history.h"
 #include "modern_eval.h"
 #include "move.h"
@@ -22,6 +23,16 @@
 #include "nnue/network.h"
 
 class Search_Engine;
+
+// The board after a null move: the other side to move, no en-passant
+// square, and the key of that position.
+inline Board null_move_child(const Board& b) {
+  Board copy = b;
+  copy.hash ^= zobrist_ep_keys[copy.en_passant] ^ zobrist_ep_keys[0];
+  copy.en_passant = 0;
+  copy.set_color(invert(copy.to_move));
+  return copy;
+}
 
 class Modern_Search {
  public:
@@ -46,6 +57,14 @@ class Modern_Search {
   Score evaluate(const Board& b) {
     return nnue::available() ? network_evaluate(b) : evaluator.evaluate(b);
   }
+  // One node searched as if `ply` plies below a root, b at each ply above
+  // and no move made on the way (as after null moves), with the window
+  // given (depth 0: a quiescence node): how a table entry stored at one
+  // ply reads at another.  Ends by the engine's interrupt like an
+  // iteration.
+  Score search_node(const Board& b, int depth, int ply, Score alpha, Score beta);
+  // The move-ordering memory as the searches left it.
+  const Histories& histories() const { return hist; }
 
  private:
   // What the search keeps for each ply of the current line.
