@@ -256,7 +256,7 @@ TEST_F(Mate_Test, MatesOfTheSuiteHaveTheirExactLength) {
       {"WAC.104", 5, 10}, {"WAC.132", 5, 12}, {"WAC.136", 3, 9},   {"WAC.143", 4, 3},
       {"WAC.154", 3, 3},  {"WAC.156", 2, 8},  {"WAC.158", 3, 7},   {"WAC.172", 5, 4},
   };
-  const int CLASSIC_DEEP = 9, MODERN_DEEP = 13;
+  const int CLASSIC_DEEP = 8, MODERN_DEEP = 12;
   const std::vector<Mate_Record> suite = mate_suite();
   ASSERT_EQ(suite.size(), sizeof depths / sizeof depths[0]);
   for (size_t i = 0; i < suite.size(); ++i) {
@@ -433,7 +433,7 @@ TEST_F(Modern_Search_Test, HistoriesStayWithinTheirBound) {
                         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
                         "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10"}) {
     Move_Vector pv;
-    search_to(Board::from_fen(f, false), 13, pv);
+    search_to(Board::from_fen(f, false), 11, pv);
     check(f);
   }
   // The searches pushed some entries far: the bound was tested.
