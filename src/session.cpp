@@ -2,6 +2,7 @@
 #include "session.h"
 
 #include "nnue/network.h"
+#include "nnue/simd.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,7 +67,8 @@ void Session::set_eval_file(const std::string& name) {
 }
 
 std::string Session::eval_file_description() {
-  return nnue::available() ? nnue::description() : "fitted terms";
+  return nnue::available() ? nnue::description() + " (" + nnue::path_name(nnue::simd_path()) + ")"
+                           : "fitted terms";
 }
 
 const char* Session::style_name() { return engine.modern_style() ? "Modern" : "Classic"; }

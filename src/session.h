@@ -76,8 +76,9 @@ class Session {
   // cannot be used throws the reason and the network in use stays; a
   // change empties the table (its entries hold the old evaluations).
   static void set_eval_file(const std::string& name);
-  // What the Modern style evaluates with: "built in <name>", a file's path,
-  // or "fitted terms" when there is no network.
+  // What the Modern style evaluates with: "built in <name>" or a file's
+  // path, with the vector path in parentheses, or "fitted terms" when there
+  // is no network.
   static std::string eval_file_description();
 
   static void init();

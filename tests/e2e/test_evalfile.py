@@ -74,8 +74,11 @@ def main():
                           ["evalfile <built-in>", "evalfile", "eval"])
     lines = out.splitlines()
     default_use, default_eval = lines[0], lines[1]
-    f.check(re.fullmatch(r"evalfile: (built in \S+|fitted terms)", default_use), "console: %r" % lines[:2])
-    f.equal(lines[2:4][0], "evalfile: " + good, "console: the good file in use")
+    f.check(re.fullmatch(r"evalfile: (built in \S+ \(\w+\)|fitted terms)", default_use),
+            "console: %r" % lines[:2])
+    in_use = re.fullmatch(r"evalfile: (.*) \((\w+)\)", lines[2])
+    f.check(in_use and in_use.group(1) == good, "console: the good file in use: %r" % lines[2])
+    good_use = lines[2]
     good_eval = lines[3]
     f.check(re.fullmatch(r"-?\d+", good_eval) and good_eval != default_eval,
             "console: another network, another evaluation (%r, %r)" % (default_eval, good_eval))
@@ -85,7 +88,7 @@ def main():
         at += 3
         f.check(error.startswith("Error (") and reason in error and error.endswith("evalfile " + paths[name]),
                 "console, %s: %r" % (name, error))
-        f.equal((use, value), ("evalfile: " + good, good_eval), "console, %s: the network kept" % name)
+        f.equal((use, value), (good_use, good_eval), "console, %s: the network kept" % name)
     f.equal(lines[at:], [default_use, default_eval], "console: <built-in> again")
 
     # UCI: a refusal as an info string, a good file taken silently.
