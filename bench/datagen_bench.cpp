@@ -53,6 +53,7 @@
 #include "board.h"
 #include "eval.h"
 #include "gentables.h"
+#include "nnue/network.h"
 #include "nnue/packed.h"
 #include "search.h"
 #include "session.h"
@@ -353,13 +354,15 @@ bool read_book(const std::string& path, std::vector<Board>& book) {
 }
 
 // The evaluation the Modern style plays with, as the settings name it.
-std::string evaluation_name(const Options& opt) {
-  return opt.eval_file.empty() ? "fitted" : opt.eval_file;
+std::string evaluation_name() {
+  return nnue::available() ? "network " + nnue::description() : "fitted terms";
 }
 
 bool load_evaluation(const Options& opt) {
   if (opt.eval_file.empty()) return true;
-  std::fprintf(stderr, "datagen: --eval-file: no network evaluation in this build\n");
+  std::string error;
+  if (nnue::load_network_file(opt.eval_file, error)) return true;
+  std::fprintf(stderr, "datagen: %s\n", error.c_str());
   return false;
 }
 
@@ -371,7 +374,7 @@ int make_shards(const Options& opt) {
   std::filesystem::create_directories(opt.out_dir, ec);
   std::ostringstream settings;
   settings << "format packed-32 (src/nnue/packed.h)\nstyle modern\nevaluation "
-           << evaluation_name(opt) << "\nnodes " << opt.nodes << "\nrandom-plies " << opt.random_plies << "\nbook "
+           << evaluation_name() << "\nnodes " << opt.nodes << "\nrandom-plies " << opt.random_plies << "\nbook "
            << (opt.book.empty() ? "-" : opt.book) << "\nshard-games " << opt.shard_games
            << "\nseed " << opt.seed << "\n";
   const std::string settings_path = opt.out_dir + "/settings.txt";
