@@ -21,8 +21,9 @@ import {PERFT_TABLE, perftLines} from './perft_table.mjs';
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const webDir = path.resolve(root, process.env.TREVLIN_WEB || 'build-web');
 const native = path.resolve(root, process.env.TREVLIN_NATIVE || 'build/trevlin');
-const signature = fs.readFileSync(path.join(root, 'tests/CMakeLists.txt'), 'utf8')
-    .match(/search_bench 0 --expect (\d+)/)[1];
+const testList = fs.readFileSync(path.join(root, 'tests/CMakeLists.txt'), 'utf8');
+const signature = testList.match(/search_bench 0 --expect (\d+)/)[1];
+const modernSignature = testList.match(/search_bench 0 --style modern --expect (\d+)/)[1];
 
 let scratch;     // the scratch project
 let program;     // its installed cli.js
@@ -80,6 +81,11 @@ test('npx trevlin bench prints the signature; with four threads it runs them', (
   assert.equal(run.status, 0, run.stderr);
   assert.match(run.stdout, new RegExp(`^Bench: ${signature}$`, 'm'));
   assert.match(run.stdout, new RegExp(`\\n${signature} nodes \\d+ nps\\n$`));
+  // The Modern style's network scores alike on every vector path: the
+  // web build's SIMD128 as the native program's.
+  const modern = npx(['--style', 'modern', 'bench'], '');
+  assert.equal(modern.status, 0, modern.stderr);
+  assert.match(modern.stdout, new RegExp(`^Bench: ${modernSignature}$`, 'm'));
   // Threads share the table as they come: the count differs from run to run.
   const four = npx(['bench', '0', '4'], '');
   assert.equal(four.status, 0, four.stderr);
