@@ -120,25 +120,14 @@ class Worker {
     Packed_Result result = DRAWN;
     int win_streak = 0, win_side = 0, draw_streak = 0;
     for (int ply = 0;; ++ply) {
-      const int r = rules_result(b, engine->rt);
-      if (r != -2) {
-        result = r == 0 ? DRAWN : b.to_move == WHITE ? BLACK_WON : WHITE_WON;
-        ++ended_by_rules;
-        break;
-      }
-      if (ply >= 400) {
-        ++ended_at_limit;
-        break;
-      }
       Move_Vector pv;
-      const Score s = search(b, pv);
-      if (pv.count == 0) break;  // cannot happen: the game has moves
-      const int white_score = b.to_move == WHITE ? s : -s;
-      if (is_mate_score(s)) {
-        result = white_score > 0 ? WHITE_WON : BLACK_WON;
-        ++ended_by_mate_score;
+      Score s = 0;
+      const int end = step(b, ply, s, pv);
+      if (end >= 0) {
+        result = Packed_Result(end);
         break;
       }
+      const int white_score = b.to_move == WHITE ? s : -s;
       const int side = white_score > 0 ? 1 : -1;
       if (std::abs(white_score) >= 1500) {
         win_streak = win_streak && side == win_side ? win_streak + 1 : 1;
@@ -176,25 +165,14 @@ class Worker {
     int ply = opt.random_plies, streak = 0, streak_side = 0;
     double white_result = 0.5;
     for (;; ++ply) {
-      const int r = rules_result(b, engine->rt);
-      if (r != -2) {
-        white_result = r == 0 ? 0.5 : (b.to_move == WHITE ? 0.0 : 1.0);
-        ++ended_by_rules;
-        break;
-      }
-      if (ply >= 400) {
-        ++ended_at_limit;
-        break;
-      }
       Move_Vector pv;
-      const Score s = search(b, pv);
-      if (pv.count == 0) break;  // cannot happen: the game has moves
-      const int white_score = b.to_move == WHITE ? s : -s;
-      if (std::abs(int(s)) > MATE_BOUND) {
-        white_result = white_score > 0 ? 1.0 : 0.0;
-        ++ended_by_mate_score;
+      Score s = 0;
+      const int end = step(b, ply, s, pv);
+      if (end >= 0) {
+        white_result = end / 2.0;
         break;
       }
+      const int white_score = b.to_move == WHITE ? s : -s;
       // The classic evaluation reads a side that cannot win as lost by far
       // (beyond 90 pawns): no adjudication on such scores.
       const bool clear = std::abs(white_score) > 1000 && std::abs(white_score) < 9000;
@@ -230,6 +208,26 @@ class Worker {
   std::unique_ptr<Search_Engine> engine;
   Pawn_Table pawns;
   std::vector<Kept_Position> kept;
+
+  // A move of the game at `ply`: the game's end by the rules, at the ply
+  // limit or by an announced mate, as White's result in half points (0, 1
+  // or 2), each end counted; else -1, with the search's score and line.
+  int step(const Board& b, int ply, Score& s, Move_Vector& pv) {
+    const int r = rules_result(b, engine->rt);
+    if (r != -2) {
+      ++ended_by_rules;
+      return r == 0 ? 1 : b.to_move == WHITE ? 0 : 2;
+    }
+    if (ply >= 400) {
+      ++ended_at_limit;
+      return 1;
+    }
+    s = search(b, pv);
+    if (pv.count == 0) return 1;  // cannot happen: the game has moves
+    if (!is_mate_score(s)) return -1;
+    ++ended_by_mate_score;
+    return (b.to_move == WHITE) == (s > 0) ? 2 : 0;
+  }
 
   Score search(const Board& b, Move_Vector& pv) {
     Search_Limits l;
