@@ -153,7 +153,8 @@ def check_protocol(engine):
                          'feature option="MultiPV -spin 1 1 64"',
                          'feature option="Limit Strength -check 0"',
                          'feature option="Elo -spin 1600 1350 1900"',
-                         'feature option="Style -combo *Classic /// Modern"', "feature done=1"],
+                         'feature option="Style -combo *Classic /// Modern"',
+                         'feature option="EvalFile -file <built-in>"', "feature done=1"],
                         REPLY_TIMEOUT,
                         "feature block")
 
