@@ -201,6 +201,14 @@ class Board {
   // "<san?>" for an unknown moving kind, " <illegal>" appended to a move that
   // is not a legal move of the position.
   std::string to_san(const Move& m) const;
+  // SAN of m as PGN writes it, for the annotator's games: a piece's file,
+  // rank or both only as the other legal moves of its kind to the same
+  // square require (a pinned rival is none), and a check or mate mark on
+  // every move that gives one, castling included.  The same texts as
+  // to_san for moves that are not legal moves of the position.  (to_san,
+  // the console's and the protocols' text, counts pseudo-legal rivals and
+  // marks no castling.)
+  std::string to_standard_san(const Move& m) const;
   // SAN text to the legal move it names.  On failure writes a report and the
   // picture to standard error and throws "from_san: failed parsing <text>";
   // a piece or promotion letter that is no piece throws "Failure in to_kind".

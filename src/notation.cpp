@@ -454,6 +454,53 @@ std::string Board::to_san(const Move& given) const {
   return s;
 }
 
+std::string Board::to_standard_san(const Move& given) const {
+  if (given == NULL_MOVE) return "<null>";
+  if (given.kind < PAWN || given.kind > KING) return "<san?>";
+
+  const Move_Vector moves(*this);
+  const Move listed = find_in_list(moves, given);
+  const bool known = listed.kind == given.kind && listed == given;
+  const Move m = known ? listed : given;
+
+  std::string s;
+  if (is_castling(m)) {
+    s = m.to > m.from ? "O-O" : "O-O-O";
+  } else {
+    if (m.kind != PAWN) {
+      s += kind_letter(m.kind);
+      // Rivals: the other legal moves of the same kind to the same square.
+      // The file names the piece when no rival shares it, else the rank
+      // when no rival shares that, else both.
+      bool rivals = false, file_shared = false, rank_shared = false;
+      for (unsigned i = 0; i < moves.count; ++i) {
+        const Move& r = moves.move[i];
+        if (r.kind != m.kind || r.to != m.to || r.from == m.from || is_castling(r)) continue;
+        Board copy = *this;
+        if (!copy.apply(r)) continue;
+        rivals = true;
+        if (file_of(r.from) == file_of(m.from)) file_shared = true;
+        if (rank_of(r.from) == rank_of(m.from)) rank_shared = true;
+      }
+      if (rivals && (!file_shared || rank_shared)) s += char('a' + file_of(m.from));
+      if (rivals && file_shared) s += char('1' + rank_of(m.from));
+    } else if (m.capture != NULL_KIND) {
+      s += char('a' + file_of(m.from));
+    }
+    if (m.capture != NULL_KIND) s += 'x';
+    s += square_name(Coord(m.to));
+    if (m.promote != NULL_KIND) {
+      s += '=';
+      s += kind_letter(m.promote);
+    }
+  }
+
+  Board after = *this;
+  if (!known || !after.apply(m)) return s + " <illegal>";
+  if (after.in_check(after.to_move)) s += after.count_legal_moves() ? "+" : "#";
+  return s;
+}
+
 namespace {
 
 const char* const SAN_FAILURE = "from_san: failed parsing ";

@@ -103,6 +103,128 @@ TEST(To_San, NeverFailsOnMovesThatAreNotInThePosition) {
   EXPECT_EQ(b.check_invariants(), "");
 }
 
+// ------------------------------------------------------- to_standard_san
+
+struct Standard_San_Case {
+  const char* fen;
+  const char* calg;  // a Chess960 castling as the king onto its rook
+  const char* san;
+  const char* old_san;  // what to_san writes, where it differs (else null)
+};
+
+// White's rook d5 is pinned along the fifth rank and cannot go down to d1;
+// the one on e4 is pinned along the e-file and can still go to e2.
+const char* const RANK_PIN = "6k1/8/8/K2R2r1/8/8/8/7R w - - 0 1";
+const char* const FILE_PIN = "4r1k1/8/8/8/4R3/8/R7/4K3 w - - 0 1";
+// The knight d7 is pinned to its king by the queen on a4.
+const char* const KNIGHT_PIN = "4k1n1/3n4/8/8/Q7/8/8/4K3 b - - 0 1";
+// Queens on e4, h4 and h1 all reach e1.
+const char* const THREE_QUEENS = "8/8/1k6/8/4Q2Q/8/8/K6Q w - - 0 1";
+
+TEST(To_Standard_San, WritesWhatPgnReadersExpect) {
+  const Standard_San_Case cases[] = {
+      // Castling that checks or mates, both sides and both colours.
+      {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", "O-O-O+", "O-O-O"},
+      {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", "O-O+", "O-O"},
+      {"r3k3/8/8/8/8/8/8/3K4 b q - 0 1", "e8c8", "O-O-O+", "O-O-O"},
+      {"4k2r/8/8/8/8/8/8/5K2 b k - 0 1", "e8g8", "O-O+", "O-O"},
+      {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1", "e1g1", "O-O#", "O-O"},
+      {"r3k3/8/8/8/8/8/2P1P3/2RKR3 b q - 0 1", "e8c8", "O-O-O#", "O-O-O"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "O-O", nullptr},
+      {CASTLE_THROUGH_CHECK, "e1g1", "O-O <illegal>", nullptr},
+      // A pinned rival is none; one pinned along the line it moves on is.
+      {KNIGHT_PIN, "g8f6", "Nf6", "Ngf6"},
+      {KNIGHT_PIN, "d7f6", "Ndf6 <illegal>", nullptr},
+      {RANK_PIN, "h1d1", "Rd1", "Rhd1"},
+      {FILE_PIN, "a2e2", "Rae2", nullptr},
+      {FILE_PIN, "e4e2", "Ree2", nullptr},
+      {PINNED, "g5e4", "Ne4", "Nge4"},
+      // Two legal rivals: the file, else the rank, else both.
+      {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "b1d2", "Nbd2", nullptr},
+      {"4k3/8/8/R7/8/8/8/R3K3 w - - 0 1", "a5a3", "R5a3", nullptr},
+      {THREE_QUEENS, "e4e1", "Qee1", nullptr},
+      {THREE_QUEENS, "h1e1", "Q1e1", "Qh1e1"},
+      {THREE_QUEENS, "h4e1", "Qh4e1", nullptr},
+      // Promotions with and without capture, check and mate; en passant.
+      {PROMOTE, "e7e8q", "e8=Q", nullptr},
+      {PROMOTE_CAPTURE, "b7a8q", "bxa8=Q+", nullptr},
+      {PROMOTE_CAPTURE, "b7a8n", "bxa8=N", nullptr},
+      {PROMOTE_CAPTURE, "b7b8r", "b8=R+", nullptr},
+      {"1r5k/P1P5/8/8/8/8/8/4K3 w - - 0 1", "c7b8q", "cxb8=Q+", nullptr},
+      {"k7/2P5/1K6/8/8/8/8/8 w - - 0 1", "c7c8q", "c8=Q#", nullptr},
+      {"4k3/8/8/8/8/8/p7/4K3 b - - 0 1", "a2a1q", "a1=Q+", nullptr},
+      {EN_PASSANT, "e5f6", "exf6", nullptr},
+      // Checks and mates of other moves.
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", "Ra8+", nullptr},
+      {"6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", "Ra8#", nullptr},
+  };
+  for (const Standard_San_Case& c : cases) {
+    const Board b = position(c.fen);
+    const Move m = b.from_calg(c.calg);
+    ASSERT_NE(m, NULL_MOVE) << c.fen << " " << c.calg;
+    EXPECT_EQ(b.to_standard_san(m), c.san) << c.fen << " " << c.calg;
+    // The engine's own notation stays as it was.
+    EXPECT_EQ(b.to_san(m), c.old_san ? c.old_san : c.san) << c.fen << " " << c.calg;
+  }
+}
+
+TEST(To_Standard_San, CastlesInChess960) {
+  const Standard_San_Case cases[] = {
+      // The king onto its rook; on g1 it stays where it is.
+      {"5k2/8/8/8/8/8/8/5K1R w K - 0 1", "f1h1", "O-O+", nullptr},
+      {"5k2/8/8/8/8/8/8/6KR w K - 0 1", "g1h1", "O-O+", nullptr},
+      {"1r2k3/8/8/8/8/8/8/3K4 b q - 0 1", "e8b8", "O-O-O+", nullptr},
+      {"bqnbrknr/pppppppp/8/8/8/5NPN/PPPPPPBP/BQ1RK2R w HDhe - 0 1", "e1h1", "O-O", nullptr},
+  };
+  for (const Standard_San_Case& c : cases) {
+    const Board b = Board::from_fen_checked(tokenize(c.fen), false, true);
+    ASSERT_TRUE(b.castle_960) << c.fen;
+    const Move m = b.from_calg(c.calg);
+    ASSERT_TRUE(b.is_castling(m)) << c.fen << " " << c.calg;
+    EXPECT_EQ(b.to_standard_san(m), c.san) << c.fen << " " << c.calg;
+  }
+}
+
+// Every legal move of the perft suite's positions and of the positions one
+// move on from them.
+TEST(To_Standard_San, NamesEachLegalMoveOfThePerftSuiteOnce) {
+  std::ifstream in(std::string(TREVLIN_TEST_DATA) + "/perftsuite.epd");
+  ASSERT_TRUE(in);
+  std::vector<Board> boards;
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t semi = line.find(';');
+    if (semi == std::string::npos) continue;
+    const Board b = Board::from_fen_checked(tokenize(line.substr(0, semi)), true);
+    boards.push_back(b);
+    const Move_Vector moves(b);
+    for (unsigned i = 0; i < moves.count; ++i) {
+      Board after = b;
+      if (after.apply(moves.move[i])) boards.push_back(after);
+    }
+  }
+  unsigned moves_seen = 0, differing = 0;
+  for (const Board& b : boards) {
+    const Move_Vector moves(b);
+    for (unsigned i = 0; i < moves.count; ++i) {
+      const Move m = moves.move[i];
+      Board after = b;
+      if (!after.apply(m)) continue;
+      ++moves_seen;
+      const std::string san = b.to_standard_san(m);
+      // The one legal move of that text (a rival left out would make it
+      // ambiguous), and a mark exactly where the move checks.
+      EXPECT_EQ(b.find_san_move(san), m) << b.to_fen() << " " << san;
+      const char last = san.back();
+      EXPECT_EQ(last == '+' || last == '#', after.in_check(after.to_move)) << b.to_fen() << " " << san;
+      differing += san != b.to_san(m);
+    }
+  }
+  EXPECT_GT(moves_seen, 20000u);
+  // Pins and castling checks among them, where the two notations part.
+  EXPECT_GT(differing, 0u);
+}
+
 // ------------------------------------------------------- from_calg / find
 
 TEST(From_Calg, ReadsCoordinateText) {
