@@ -31,14 +31,17 @@ const char* const annotate_usage =
     "                 search every position of every game of IN.pgn (-:\n"
     "                 standard input) and write the games to OUT.pgn\n"
     "                 (default: standard output) with an evaluation after\n"
-    "                 each move, $6/$2/$4 for inaccuracies, mistakes and\n"
-    "                 blunders, the better move after a mistake or blunder\n"
-    "                 and per-game counts in tags;\n"
+    "                 each move (in place of a [%eval] the game had),\n"
+    "                 $6/$2/$4 for inaccuracies, mistakes and blunders, the\n"
+    "                 better move after a mistake or blunder and per-game\n"
+    "                 counts in tags;\n"
     "                 --nodes (default 100000), --depth or --movetime limit\n"
     "                 each search; --jobs games at a time (default: the\n"
     "                 cores), --threads search threads each (default 1);\n"
     "                 --graphs writes DIR/game-N.svg for each game; --first\n"
-    "                 and --last select games by number (from 1)\n";
+    "                 and --last select games by number (from 1)\n"
+    "  annotate -h | --help\n"
+    "                 print the annotator's usage and exit\n";
 
 namespace {
 
@@ -87,6 +90,7 @@ struct Options {
   int jobs = 0;  // 0: the cores
   int threads = 1;
   int64_t first = 1, last = 0;  // last 0: to the end
+  bool help = false;             // -h or --help: the usage, nothing else
 };
 
 struct Usage_Error {
@@ -113,6 +117,19 @@ Options parse_options(int argc, char** argv) {
       throw Usage_Error{std::string("give one of --nodes, --depth and --movetime, not ") + flag + " as well"};
     limit_given = true;
   };
+  // -h or --help anywhere but as an option's value: the usage alone.
+  static const char* const WITH_VALUE[] = {"-o",     "--output",  "--nodes", "--depth",
+                                           "--movetime", "--jobs", "--threads", "--style",
+                                           "--graphs", "--first",  "--last"};
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "-h" || a == "--help") {
+      o.help = true;
+      return o;
+    }
+    for (const char* flag : WITH_VALUE)
+      if (a == flag) ++i;
+  }
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-o" || a == "--output") {
@@ -230,34 +247,79 @@ struct Game_Output {
 };
 
 // Writes move text in lines of at most 79 columns where the words allow.
+// A word glued to the one before it (after "(", before ")") goes on the
+// same line as that word: the two wrap as one.  Inside a comment of the
+// game a blank may become a line end where the comment would not fit.
 class Line_Writer {
  public:
-  std::string text;
+  static const size_t WIDTH = 79;
 
   // A word; glued to the one before when `glue` (no blank between).
-  void word(const std::string& w, bool glue = false) {
-    if (!glue && !at_line_start()) {
-      if (column + 1 + w.size() > 79)
-        newline();
-      else
-        put(" ");
-    }
-    put(w);
-    glued_next = false;
-  }
+  void word(const std::string& w, bool glue = false) { add(w, glue, false); }
+  // A brace comment of the game: its text in braces, its blanks outside
+  // [%...] commands places to wrap at.
+  void comment(const std::string& text, bool glue = false) { add("{" + text + "}", glue, true); }
   void newline() {
+    flush();
     if (!at_line_start()) put("\n");
   }
-  // The next word follows without a blank (after "(").
-  bool glued_next = false;
+  // The text written, the last word placed.
+  const std::string& finish() {
+    flush();
+    return text;
+  }
 
  private:
+  std::string text;
   size_t column = 0;
+  // The words not placed yet: one, with those glued to it; and the
+  // positions of its blanks that may become line ends.
+  std::string unit;
+  std::vector<size_t> breaks;
+
   bool at_line_start() const { return text.empty() || text.back() == '\n'; }
   void put(const std::string& s) {
     text += s;
     const size_t nl = s.rfind('\n');
     column = nl == std::string::npos ? column + s.size() : s.size() - nl - 1;
+  }
+  // The columns of s up to its first line end.
+  static size_t first_line(const std::string& s, size_t from, size_t to) {
+    const size_t nl = s.find('\n', from);
+    return (nl == std::string::npos || nl > to ? to : nl) - from;
+  }
+
+  void add(const std::string& w, bool glue, bool breakable) {
+    if (!glue) flush();
+    if (breakable) {
+      int command = 0;  // inside "[%...]"
+      for (size_t i = 0; i < w.size(); ++i) {
+        if (w[i] == '[' && i + 1 < w.size() && w[i + 1] == '%') ++command;
+        if (w[i] == ']' && command > 0) --command;
+        if (w[i] == ' ' && command == 0) breaks.push_back(unit.size() + i);
+      }
+    }
+    unit += w;
+  }
+
+  // Places the unit: after a blank where its first piece fits on the line,
+  // else on a new line; then wraps at its blanks where the next piece would
+  // run past the width.
+  void flush() {
+    if (unit.empty()) return;
+    const size_t first_end = breaks.empty() ? unit.size() : breaks.front();
+    if (!at_line_start()) put(column + 1 + first_line(unit, 0, first_end) > WIDTH ? "\n" : " ");
+    size_t from = 0;
+    for (size_t i = 0; i < breaks.size(); ++i) {
+      const size_t at = breaks[i], next = i + 1 < breaks.size() ? breaks[i + 1] : unit.size();
+      put(unit.substr(from, at - from));
+      const bool room = column + 1 + first_line(unit, at + 1, next) <= WIDTH;
+      put(room || at_line_start() ? " " : "\n");
+      from = at + 1;
+    }
+    put(unit.substr(from));
+    unit.clear();
+    breaks.clear();
   }
 };
 
@@ -278,9 +340,9 @@ void write_line(Line_Writer& w, const Board& start, size_t ply, Board b, const M
     const Move m = legal_move_like(b, pv.move[i]);
     if (m == NULL_MOVE) break;
     if (i == 0 || b.to_move == WHITE)
-      w.word(move_number(start, ply + i) + " " + b.to_san(m), i == 0);
+      w.word(move_number(start, ply + i) + " " + b.to_standard_san(m), i == 0);
     else
-      w.word(b.to_san(m));
+      w.word(b.to_standard_san(m));
     if (i == 0) w.word("{ [%eval " + first_mark + "] }");
     b.apply(m);
   }
@@ -291,7 +353,7 @@ void write_line(Line_Writer& w, const Board& start, size_t ply, Board b, const M
 // for one holding a closing brace.
 void write_comment(Line_Writer& w, const PGN_Item& item, bool glue) {
   if (item.type == PGN_Item::COMMENT || item.text.find('}') == std::string::npos) {
-    w.word("{" + item.text + "}", glue);
+    w.comment(item.text, glue);
   } else {
     w.word(";" + item.text, glue);
     w.newline();
@@ -359,12 +421,21 @@ Game_Output annotate_game(const PGN_Game_Text& g, Job_Engine& job, const Search_
   Line_Writer w;
   size_t item = 0;
   bool after_open = false;
-  auto copy_items_until = [&](size_t end) {
+  // After a main-line move (`after_move`), the game's evaluations of it in
+  // the comments outside its variations make way for ours.
+  auto copy_items_until = [&](size_t end, bool after_move) {
     for (; item < end; ++item) {
-      const PGN_Item& it = g.items[item];
+      PGN_Item it = g.items[item];
+      const bool comment = it.type == PGN_Item::COMMENT || it.type == PGN_Item::LINE_COMMENT;
+      if (after_move && comment && it.depth == 0) {
+        it.text = drop_eval_marks(it.text);
+        if (it.text.find_first_not_of(" \t\r\n") == std::string::npos &&
+            it.text != g.items[item].text)
+          continue;
+      }
       const bool glue = after_open || it.type == PGN_Item::CLOSE;
       after_open = it.type == PGN_Item::OPEN;
-      if (it.type == PGN_Item::COMMENT || it.type == PGN_Item::LINE_COMMENT)
+      if (comment)
         write_comment(w, it, glue);
       else
         w.word(it.text, glue);
@@ -372,10 +443,10 @@ Game_Output annotate_game(const PGN_Game_Text& g, Job_Engine& job, const Search_
   };
   for (size_t k = 0; k < n; ++k) {
     const size_t at = g.move_items[k];
-    copy_items_until(at);
+    copy_items_until(at, false);
     const Board& b = boards[k];
     // The move and its glyphs stay on one line.
-    std::string move = move_number(g.start, k) + " " + b.to_san(g.moves[k]);
+    std::string move = move_number(g.start, k) + " " + b.to_standard_san(g.moves[k]);
     item = at + 1;
     bool ours_given = nags[k] == 0;
     for (; item < g.items.size() && g.items[item].type == PGN_Item::NAG; ++item) {
@@ -386,21 +457,21 @@ Game_Output annotate_game(const PGN_Game_Text& g, Job_Engine& job, const Search_
     w.word(move);
     w.word("{ [%eval " + eval_mark(results[k + 1].score, boards[k + 1].to_move) + "] }");
     const size_t end = k + 1 < n ? g.move_items[k + 1] : g.items.size();
-    copy_items_until(end);
+    copy_items_until(end, true);
     if (nags[k] == 2 || nags[k] == 4) {
       w.word("(");
       write_line(w, g.start, k, b, results[k].pv, 6, eval_mark(results[k].score, b.to_move));
       w.word(")", true);
     }
   }
-  copy_items_until(g.items.size());
+  copy_items_until(g.items.size(), false);
   w.word(g.result);
   // The comments after the result, as they were written.
   for (const PGN_Item& it : g.trailing) {
     w.newline();
     w.word(it.type == PGN_Item::COMMENT ? "{" + it.text + "}" : ";" + it.text);
   }
-  out.pgn += w.text + "\n\n";
+  out.pgn += w.finish() + "\n\n";
   return out;
 }
 
@@ -516,6 +587,27 @@ int judgement_nag(double drop) {
   if (drop >= 0.2) return 2;
   if (drop >= 0.1) return 6;
   return 0;
+}
+
+std::string drop_eval_marks(const std::string& comment) {
+  std::string s = comment;
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  size_t from = 0, at;
+  while ((at = s.find("[%eval", from)) != std::string::npos) {
+    const size_t after = at + 6, close = s.find(']', after);
+    // "[%evaluation" or an unclosed bracket is no command.
+    if (close == std::string::npos || !(after == close || blank(s[after]))) {
+      from = after;
+      continue;
+    }
+    size_t begin = at, end = close + 1;
+    while (end < s.size() && blank(s[end])) ++end;
+    if (end == s.size())
+      while (begin > 0 && blank(s[begin - 1])) --begin;
+    s.erase(begin, end - begin);
+    from = begin;
+  }
+  return s;
 }
 
 std::string eval_mark(Score score, Color to_move) {
@@ -755,6 +847,10 @@ int annotate_program(int argc, char** argv) {
   } catch (const Usage_Error& e) {
     std::fprintf(stderr, "trevlin: annotate: %s\n\nUsage:\n%s", e.what.c_str(), annotate_usage);
     return 2;
+  }
+  if (o.help) {
+    std::printf("Usage:\n%s", annotate_usage);
+    return 0;
   }
   return run(o);
 }

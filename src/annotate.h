@@ -24,6 +24,12 @@ int judgement_nag(double drop);
 // after the mate itself "#0" when White has mated, "#-0" when Black has.
 std::string eval_mark(Score score, Color to_move);
 
+// The text of a comment of the game without its [%eval ...] commands, each
+// taken out with the blanks after it (before it, at the end of the text);
+// the rest as it was.  The annotator writes its own evaluation in their
+// place, and leaves out a comment that had nothing else.
+std::string drop_eval_marks(const std::string& comment);
+
 // The command: args are the words after "annotate".  Returns the exit
 // status: 0, 1 when a game could not be read or a file not written, 2 for
 // a usage error.

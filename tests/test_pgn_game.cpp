@@ -179,4 +179,26 @@ TEST(Annotate_Judgement, EvaluationMarks) {
   for (const Case& c : cases) EXPECT_EQ(eval_mark(Score(c.score), c.to_move), c.mark) << c.score;
 }
 
+TEST(Annotate_Judgement, EvaluationsTakenOutOfComments) {
+  struct Case {
+    const char* comment;
+    const char* left;
+  };
+  const std::vector<Case> cases = {
+      {" [%eval 0.35] ", ""},
+      {"[%eval #-3]", ""},
+      {" [%eval 0.30] [%clk 0:01:00] ", " [%clk 0:01:00] "},
+      {"[%clk 0:01:00] [%eval -1.20,22]", "[%clk 0:01:00]"},
+      {"[%eval 0.2] a fine reply", "a fine reply"},
+      {"a fine [%eval 0.2]\n reply", "a fine reply"},
+      {"twice [%eval 1] [%eval 2] over", "twice over"},
+      // Not the command: another name, no closing bracket, plain words.
+      {"[%evaluation 3] [%eval 0.1]", "[%evaluation 3]"},
+      {"[%eval 0.1", "[%eval 0.1"},
+      {"eval 0.35", "eval 0.35"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(drop_eval_marks(c.comment), c.left) << c.comment;
+}
+
 }  // namespace

@@ -98,6 +98,22 @@ def main():
                         and "--help" in out and "--version" in out,
                         what + ": usage text expected, got %r" % out)
 
+    # The annotator's own help, wherever among its arguments: its usage on
+    # standard output, status 0, nothing read or written.
+    for args in (["annotate", "--help"], ["annotate", "-h"], ["annotate", "games.pgn", "-h"],
+                 ["annotate", "--bogus", "--nodes", "x", "--help"]):
+        for stdin in ("open", "closed"):
+            out, err, rc = run(binary, args, stdin)
+            what = "%s with standard input %s" % (" ".join(args), stdin)
+            f.equal((rc, err), (0, ""), what + ": exit status and standard error")
+            f.check(out.startswith("Usage:\n  annotate IN.pgn [-o OUT.pgn]") and "--graphs DIR" in out
+                    and "[%eval]" in out and "annotate -h | --help" in out,
+                    what + ": the annotator's usage expected, got %r" % out)
+    # As an option's value it is that value.
+    out, err, rc = run(binary, ["annotate", "--style", "--help", "games.pgn"], "closed")
+    f.check(rc == 2 and out == "" and "unknown style '--help'" in err,
+            "annotate --style --help: a usage error expected, got %r" % ((rc, out, err),))
+
     # Usage errors: nothing on standard output, the usage on standard error.
     for args in (["--bogus"], ["-x"], ["perft"], ["--version", "extra"],
                  ["--help", "--version"], ["--"], [""]):
