@@ -252,7 +252,7 @@ struct Game_Output {
 // game a blank may become a line end where the comment would not fit.
 class Line_Writer {
  public:
-  static const size_t WIDTH = 79;
+  static constexpr size_t WIDTH = 79;
 
   // A word; glued to the one before when `glue` (no blank between).
   void word(const std::string& w, bool glue = false) { add(w, glue, false); }
