@@ -189,6 +189,7 @@ bool make_move(const string_vector& tokens, bool san) {
   Session::engine.rt.rt_push(Session::board);
   const Status s = Session::game_status(Session::board);
   if (s != GAME_IN_PROGRESS) Session::handle_end_of_game(s);
+  Session::move_requested = true;
   return true;
 }
 
@@ -201,6 +202,7 @@ bool handle_go(const string_vector&) {
   Session::engine_color = Session::board.to_move;
   Session::running = true;
   Session::stopped_by_result = false;
+  Session::move_requested = true;
   return true;
 }
 

@@ -37,6 +37,7 @@ bool Session::stopped_by_result = false;
 bool Session::analyzing = false;
 bool Session::analysis_stale = false;
 std::deque<std::string> Session::pending;
+bool Session::move_requested = false;
 bool Session::root_set_active = false;
 Move_Vector Session::root_set;
 bool Session::limit_strength = false;
@@ -80,6 +81,7 @@ void Session::init() {
   pv.clear();
   history.clear();
   pending.clear();
+  move_requested = false;
   running = false;
   stopped_by_result = analyzing = analysis_stale = false;
   reset_root_set();
@@ -130,6 +132,10 @@ void Session::main_loop() {
       }
     }
     if (!execute(line)) return;
+    if (move_requested) {
+      move_requested = false;
+      if (engine_on_move()) work();
+    }
     print_prompt();
     while (!line_waiting()) {
       work();
@@ -152,9 +158,10 @@ bool Session::line_waiting() { return !pending.empty() || Input::waiting(); }
 bool Session::execute(const std::string& line) {
   const string_vector tokens = tokenize(line);
   if (tokens.empty()) return true;
-  // Any command but the status request may change what is analysed.
-  if (analyzing && tokens[0] != ".") analysis_stale = true;
   const Command c = match_command(tokens[0]);
+  // Any command but the status request and PING may change what is
+  // analysed.
+  if (analyzing && c != Command::DOT && c != Command::PING) analysis_stale = true;
   if (c == Command::NONE) {
     std::fprintf(out, "Unrecognized command: %s\n", tokens[0].c_str());
     return true;
@@ -238,6 +245,37 @@ Move Session::find_move() {
   return m;
 }
 
+bool Session::engine_on_move() {
+  return !analyzing && running && board.to_move == engine_color && game_status(board) == GAME_IN_PROGRESS;
+}
+
+namespace {
+
+// A PING that arrives while the engine ponders or analyses is answered at
+// once, and the search goes on: neither is the engine's own move (whose
+// pong waits for the move).  True when the line was one.
+bool answered_in_search(const std::string& line) {
+  const string_vector tokens = tokenize(line);
+  if (tokens.empty() || match_command(tokens[0]) != Command::PING) return false;
+  Session::execute(line);
+  return true;
+}
+
+// While pondering: a PING is answered, any other line (or the end of the
+// input) waits for the main loop and ends the search.
+bool ponder_input() {
+  while (Input::waiting()) {
+    std::string line;
+    if (!Input::read(line)) return true;  // end of input
+    if (answered_in_search(line)) continue;
+    Session::pending.push_back(line);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Session::work() {
   if (analyzing) {
     analyse();
@@ -272,7 +310,11 @@ void Session::work() {
     if (reply == NULL_MOVE) return;
     Board copy = board;
     if (!copy.apply(reply)) return;
-    if (game_status(copy) == GAME_IN_PROGRESS) engine.ponder(copy);
+    if (game_status(copy) == GAME_IN_PROGRESS) {
+      engine.input_hook = ponder_input;
+      engine.ponder(copy);
+      engine.input_hook = nullptr;
+    }
   }
 }
 
@@ -335,8 +377,9 @@ const int64_t MIN_TT_BYTES = MEGABYTE;
 // lower limit).
 const int64_t MAX_MEMORY_MB = int64_t(1) << 20;
 
-// While analysing: a status request is answered at once, the search goes
-// on; any other line waits for the main loop and ends the search.
+// While analysing: a status request and a PING are answered at once, the
+// search goes on; any other line waits for the main loop and ends the
+// search.
 bool analysis_input() {
   while (Input::waiting()) {
     std::string line;
@@ -346,6 +389,7 @@ bool analysis_input() {
       Session::print_analysis_status(true);
       continue;
     }
+    if (answered_in_search(line)) continue;
     Session::pending.push_back(line);
     return true;
   }

@@ -53,6 +53,12 @@ class Session {
   static bool analysis_stale;
   // Lines read while a search ran and not executed yet, oldest first.
   static std::deque<std::string> pending;
+  // Set by the commands that give the engine the move (GO, the user's
+  // move in a game it plays): the command loop lets the engine make its
+  // move before it runs the next line, even one that has already arrived,
+  // so that the output of what follows (PING's pong) comes after the move.
+  // That line ends the search as any line does.
+  static bool move_requested;
 
   // The strength limit as the interface sets it: on or off, and the level
   // (kept while it is off).  Both go to the engine's Strength_Limit.
@@ -88,6 +94,9 @@ class Session {
   static std::string banner();
   static bool execute(const std::string& line);
   static void work();
+  // Whether work() would make the engine's move now: a game in progress,
+  // the engine running and on move, no analysis.
+  static bool engine_on_move();
   static Status game_status(const Board& b);
   static void handle_end_of_game(Status s);
   static Move find_move();

@@ -288,7 +288,10 @@ def xboard_exclude(f, e):
 def xboard_play(f, e):
     """In play: a post line for each line at every depth, and the move is
     line 1's; with the strength limit, a legal move in time."""
-    xboard(e, "new", "post", "option MultiPV=2", "st 1", "usermove e2e4")
+    # (The user's move after the handshake's ping: a ping after it would
+    # end the search at once, the move coming before the pong.)
+    xboard(e, "new", "post", "option MultiPV=2", "st 1")
+    e.send("usermove e2e4")
     got = e.read_until(lambda l: l.startswith("move "))
     rows = post_groups(got)
     check_groups(f, rows, 2, "play, MultiPV 2")

@@ -1,5 +1,7 @@
 """XBoard protocol conversations: the handshake, the engine's turn, game
-results, time booking, and a line arriving while the engine thinks.
+results, time booking, a line arriving while the engine thinks, and ping
+and quit arriving with the command that gives the engine the move or while
+it ponders or analyses.
 
 Each scenario runs its own engine; ping/pong marks where a reply must have
 come.  Waits for a reply are bounded generously and never measure speed."""
@@ -160,6 +162,68 @@ def interrupted_search(f, e):
     f.check(got[-1].startswith("move "), "? ends the search: %r" % got[-1:])
 
 
+def depth_of(line):
+    return int(line.split()[0])
+
+
+def ping_waits_for_the_move(f, e):
+    # A ping that arrives with the command giving the engine the move is
+    # answered after the move: the engine moves first (the waiting line
+    # ends its search at once), then pongs.  With go and with a user's move.
+    e.send("xboard", "protover 2", "new", "st 1", "go", "ping 5")
+    got = e.read_until(lambda l: l == "pong 5")
+    f.equal(len(moves_in(got)), 1, "go then ping: the move before the pong (%r)" % got)
+    e.send("usermove e7e5", "ping 6")
+    got = e.read_until(lambda l: l == "pong 6")
+    f.equal(len(moves_in(got)), 1, "a user's move then ping: the reply before the pong (%r)" % got)
+    f.equal(moves_in(e.sync()), [], "no move after the pong: the user is to move")
+    f.equal(fen_of(e).split()[1], "b", "two moves of the engine, one of the user's")
+
+
+def quit_after_ping(f, e):
+    # go, ping and quit together: the move, then the pong, then the end.
+    e.send("xboard", "new", "st 1", "go", "ping 5", "quit")
+    rc, got = e.end_input()
+    f.equal(rc, 0, "exit status")
+    moves = [i for i, l in enumerate(got) if l.startswith("move ")]
+    f.check(len(moves) == 1 and "pong 5" in got and moves[0] < got.index("pong 5"),
+            "go, ping, quit: the move and then the pong before the end, got %r" % got)
+
+
+def quit_while_thinking(f, e):
+    # quit during a long search ends it: the engine plays the move it has
+    # and ends, without waiting for its time.
+    e.send("xboard", "new", "st 600", "usermove e2e4")
+    e.read_until(thinking)
+    e.send("quit")
+    rc, got = e.end_input(timeout=60)
+    f.equal(rc, 0, "exit status")
+    f.equal(len(moves_in(got)), 1, "quit while thinking: the move, then the end (%r)" % got)
+
+
+def ping_while_pondering_or_analysing(f, e):
+    # Neither is the engine's move: the pong comes at once and the search
+    # goes on (deeper than before the ping; a search started again would
+    # print its first depth again).
+    for name, setup, started in (
+            ("pondering", ["hard", "new", "st 1", "usermove e2e4"], lambda l: l.startswith("move ")),
+            ("analysing", ["force", "exit", "new", "force", "analyze"], None)):
+        e.send("xboard", *setup)
+        if started:
+            e.read_until(started)
+        first = e.read_until(thinking)[-1]
+        e.send("ping 9")
+        got = e.read_until(lambda l: l == "pong 9")
+        before = [depth_of(first)] + [depth_of(l) for l in got if thinking(l)]
+        f.equal(moves_in(got), [], name + ": no move")
+        later = e.read_until(thinking, timeout=60)
+        f.check(depth_of(later[-1]) > max(before),
+                name + ": the search goes on after the pong: depths %r, then %r" % (
+                    before, [depth_of(l) for l in later if thinking(l)]))
+        e.send("easy", "exit", "force")
+        e.sync()
+
+
 def time_booking(f, e):
     e.send("new", "level 40 5 0", "time 6000", "usermove e2e4")
     e.read_until(lambda l: l.startswith("move "))
@@ -285,7 +349,9 @@ def end_of_input_scenarios():
 SCENARIOS = [handshake, engine_replies_once, force_gives_no_reply, go_and_playother,
              white_and_black_hand_over_the_move, apply_stops_the_engine, fifty_move_result,
              game_goes_on_after_a_draw, clock_above_hundred_plays_on, user_mates,
-             fifty_move_beats_mate, illegal_user_moves, interrupted_search, time_booking,
+             fifty_move_beats_mate, illegal_user_moves, interrupted_search,
+             ping_waits_for_the_move, quit_after_ping, quit_while_thinking,
+             ping_while_pondering_or_analysing, time_booking,
              level_without_a_clock,
              moves_remaining_wraps, ponder_after_setboard, ponder_then_user_move
              ] + end_of_input_scenarios()
