@@ -118,9 +118,9 @@ Options parse_options(int argc, char** argv) {
     limit_given = true;
   };
   // -h or --help anywhere but as an option's value: the usage alone.
-  static const char* const WITH_VALUE[] = {"-o",     "--output",  "--nodes", "--depth",
-                                           "--movetime", "--jobs", "--threads", "--style",
-                                           "--graphs", "--first",  "--last"};
+  static const char* const WITH_VALUE[] = {"-o",        "--output", "--nodes",  "--depth",
+                                           "--movetime", "--jobs",   "--threads", "--style",
+                                           "--graphs",   "--first",  "--last"};
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-h" || a == "--help") {
