@@ -396,17 +396,47 @@ Move Board::find_legal_move(const std::string& calg) const {
   return NULL_MOVE;
 }
 
+namespace {
+
+// The generator's copy of `given` among `moves`, which carries the true
+// capture (en passant included), with `known` true; else `given` itself, a
+// move the generator does not know, written as given and marked illegal
+// without being tried.
+Move generated_copy(const Move_Vector& moves, const Move& given, bool& known) {
+  const Move listed = find_in_list(moves, given);
+  known = listed.kind == given.kind && listed == given;
+  return known ? listed : given;
+}
+
+// The destination of a move that is not castling: the capture mark, the
+// square and the promotion.
+void append_target(std::string& s, const Move& m) {
+  if (m.capture != NULL_KIND) s += 'x';
+  s += square_name(Coord(m.to));
+  if (m.promote != NULL_KIND) {
+    s += '=';
+    s += kind_letter(m.promote);
+  }
+}
+
+// What follows a move's text on board b: " <illegal>" for one that is not
+// legal there, else its check or mate mark (when `marked`).
+std::string move_suffix(const Board& b, const Move& m, bool known, bool marked) {
+  Board after = b;
+  if (!known || !after.apply(m)) return " <illegal>";
+  if (!marked || !after.in_check(after.to_move)) return "";
+  return after.count_legal_moves() ? "+" : "#";
+}
+
+}  // namespace
+
 std::string Board::to_san(const Move& given) const {
   if (given == NULL_MOVE) return "<null>";
   if (given.kind < PAWN || given.kind > KING) return "<san?>";
 
   const Move_Vector moves(*this);
-  // The generator's copy of the move carries the true capture (en passant
-  // included); a move the generator does not know is written as given and
-  // marked illegal without being tried.
-  const Move listed = find_in_list(moves, given);
-  const bool known = listed.kind == given.kind && listed == given;
-  const Move m = known ? listed : given;
+  bool known = false;
+  const Move m = generated_copy(moves, given, known);
 
   std::string s;
   bool castling = false;
@@ -439,19 +469,10 @@ std::string Board::to_san(const Move& given) const {
     }
     if (file_needed || (m.kind == PAWN && m.capture != NULL_KIND)) s += char('a' + file_of(m.from));
     if (rank_needed) s += char('1' + rank_of(m.from));
-    if (m.capture != NULL_KIND) s += 'x';
-    s += square_name(Coord(m.to));
-    if (m.promote != NULL_KIND) {
-      s += '=';
-      s += kind_letter(m.promote);
-    }
+    append_target(s, m);
   }
-
-  Board after = *this;
-  if (!known || !after.apply(m)) return s + " <illegal>";
   // Castling is written without a check mark.
-  if (!castling && after.in_check(after.to_move)) s += after.count_legal_moves() ? "+" : "#";
-  return s;
+  return s + move_suffix(*this, m, known, !castling);
 }
 
 std::string Board::to_standard_san(const Move& given) const {
@@ -459,9 +480,8 @@ std::string Board::to_standard_san(const Move& given) const {
   if (given.kind < PAWN || given.kind > KING) return "<san?>";
 
   const Move_Vector moves(*this);
-  const Move listed = find_in_list(moves, given);
-  const bool known = listed.kind == given.kind && listed == given;
-  const Move m = known ? listed : given;
+  bool known = false;
+  const Move m = generated_copy(moves, given, known);
 
   std::string s;
   if (is_castling(m)) {
@@ -487,18 +507,9 @@ std::string Board::to_standard_san(const Move& given) const {
     } else if (m.capture != NULL_KIND) {
       s += char('a' + file_of(m.from));
     }
-    if (m.capture != NULL_KIND) s += 'x';
-    s += square_name(Coord(m.to));
-    if (m.promote != NULL_KIND) {
-      s += '=';
-      s += kind_letter(m.promote);
-    }
+    append_target(s, m);
   }
-
-  Board after = *this;
-  if (!known || !after.apply(m)) return s + " <illegal>";
-  if (after.in_check(after.to_move)) s += after.count_legal_moves() ? "+" : "#";
-  return s;
+  return s + move_suffix(*this, m, known, true);
 }
 
 namespace {

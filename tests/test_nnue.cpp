@@ -14,6 +14,7 @@
 
 #include "board.h"
 #include "modern_eval.h"
+#include "modern_search.h"
 #include "nnue/accumulator.h"
 #include "nnue/network.h"
 #include "nnue/packed.h"
@@ -105,14 +106,6 @@ std::vector<Move> legal_moves(const Board& b) {
   return legal;
 }
 
-Board null_child(const Board& b) {
-  Board c = b;
-  c.en_passant = 0;
-  c.set_color(invert(c.to_move));
-  c.hash = c.compute_hash();
-  return c;
-}
-
 // Random lines from each start: down by random moves (captures, castling,
 // en passant and promotions preferred when there are any, and now and then
 // a null move), sometimes back up a few plies to a sibling, evaluating at
@@ -145,7 +138,7 @@ void walk_lines(const std::vector<Board>& starts, uint32_t seed, int steps, int&
         if (m.is_capture() || m.promote != NULL_KIND || line[ply].is_castling(m)) special.push_back(m);
       Board child;
       if (rng() % 10 == 0 && !line[ply].in_check(line[ply].to_move)) {
-        child = null_child(line[ply]);
+        child = null_move_child(line[ply]);
       } else {
         const std::vector<Move>& from = !special.empty() && rng() % 2 ? special : moves;
         child = line[ply];

@@ -121,9 +121,13 @@ __attribute__((target("avx2"))) int32_t output_avx2(const int16_t* us, const int
   return _mm_cvtsi128_si32(s);
 }
 
-bool cpu_has(const char* feature) {
+bool cpu_has_avx2() {
   __builtin_cpu_init();
-  if (feature[0] == 'a') return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx2");
+}
+
+bool cpu_has_sse2() {
+  __builtin_cpu_init();
   return __builtin_cpu_supports("sse2");
 }
 #endif
@@ -205,8 +209,8 @@ bool path_supported(Simd_Path p) {
   switch (p) {
     case Simd_Path::PLAIN: return true;
 #ifdef TREVLIN_X86
-    case Simd_Path::AVX2: return cpu_has("avx2");
-    case Simd_Path::SSE2: return cpu_has("sse2");
+    case Simd_Path::AVX2: return cpu_has_avx2();
+    case Simd_Path::SSE2: return cpu_has_sse2();
 #endif
 #ifdef __wasm_simd128__
     case Simd_Path::WASM128: return true;

@@ -39,10 +39,11 @@ class Failures:
         print("all checks passed")
 
 
-def run_batch(binary, lines, timeout=REPLY_TIMEOUT):
-    """Feeds the lines at once, closes the input; returns (stdout, stderr, rc)."""
+def run_batch(binary, lines, timeout=REPLY_TIMEOUT, args=()):
+    """Feeds the lines at once to the program started with args, closes the
+    input; returns (stdout, stderr, rc)."""
     text = "".join(line + "\n" for line in lines)
-    p = subprocess.run([binary], input=text.encode(), stdout=subprocess.PIPE,
+    p = subprocess.run([binary] + list(args), input=text.encode(), stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE, timeout=timeout)
     return p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace"), p.returncode
 

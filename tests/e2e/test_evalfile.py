@@ -6,8 +6,8 @@ use stays (the same evaluation after the refusal); <built-in> goes back."""
 import os
 import random
 import re
+import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 
@@ -36,10 +36,7 @@ def network(seed, version=1, hidden=HIDDEN):
 
 
 def run(binary, args, lines):
-    text = "".join(line + "\n" for line in lines)
-    p = subprocess.run([binary] + args, input=text.encode(), stdout=subprocess.PIPE,
-                       stderr=subprocess.PIPE, timeout=120)
-    return p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace"), p.returncode
+    return run_batch(binary, lines, timeout=120, args=args)
 
 
 def main():
@@ -120,9 +117,7 @@ def main():
         counts += re.findall(r"^Bench: (\d+)$", out, re.M)
         f.equal((rc, err), (0, ""), "%r: status and standard error" % args)
     f.check(len(counts) == 2 and counts[0] != counts[1], "bench counts with either network: %r" % counts)
-    for name in os.listdir(folder):
-        os.remove(os.path.join(folder, name))
-    os.rmdir(folder)
+    shutil.rmtree(folder)
     f.finish()
 
 

@@ -3,7 +3,6 @@ default in UCI, XBoard and the console, set by each protocol's own command
 and by --style on the command line, a bad value refused with an Error line
 and nothing changed; EVAL and a search in the Modern style."""
 import re
-import subprocess
 import sys
 
 from driver import Engine, Failures, moves_in, run_batch
@@ -13,10 +12,7 @@ XBOARD_OPTION = 'feature option="Style -combo %s"'
 
 
 def run(binary, args, lines):
-    text = "".join(line + "\n" for line in lines)
-    p = subprocess.run([binary] + args, input=text.encode(), stdout=subprocess.PIPE,
-                       stderr=subprocess.PIPE, timeout=60)
-    return p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace"), p.returncode
+    return run_batch(binary, lines, timeout=120, args=args)
 
 
 def main():
