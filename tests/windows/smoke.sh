@@ -11,7 +11,7 @@
 #
 # usage: [TREVLIN_WINE32=required] tests/windows/smoke.sh [BUILD_ROOT]
 #   TREVLIN_WINE32=required: fail, rather than skip, when the 32-bit build
-#   cannot run (no wine32).
+#   cannot run (no wine32); a kernel that runs no 32-bit programs still skips it.
 #   BUILD_ROOT (default: the source tree) receives build-win32/ and build-win64/.
 # Needs: g++-mingw-w64-i686, g++-mingw-w64-x86-64, wine, wine64, tmux, cmake,
 # python3.
@@ -83,6 +83,27 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Debian's wine command takes the 32-bit loader whenever wine32 is installed,
+# but some kernels run no 32-bit programs at all (exec gives "Exec format
+# error", status 126): there every Wine command goes to the 64-bit loader,
+# and the 32-bit build is skipped as one this machine cannot run.
+kernel_runs_32bit=1
+if [ -x /usr/lib/wine/wine ] && [ -x /usr/lib/wine/wine64 ]; then
+  status=0
+  /usr/lib/wine/wine --version >/dev/null 2>&1 || status=$?
+  if [ "$status" = 126 ]; then
+    kernel_runs_32bit=0
+    mkdir -p "$scratch/bin"
+    for name in wine wine-stable; do
+      printf '#!/bin/sh\nWINELOADER=/usr/lib/wine/wine64 exec /usr/lib/wine/wine64 "$@"\n' \
+        >"$scratch/bin/$name"
+      chmod +x "$scratch/bin/$name"
+    done
+    export PATH=$scratch/bin:$PATH
+    echo "windows smoke: this kernel runs no 32-bit programs: Wine's 64-bit loader only"
+  fi
+fi
+
 # Making a prefix now and then fails on a loaded machine ("could not load
 # kernel32.dll"): start again from nothing, a few times.
 booted=0
@@ -120,6 +141,10 @@ for dir in "$win64" "$win32"; do
   if ! grep -q 'usage: pipe_relay' <<<"$usage"; then
     # wine64 is required; 32-bit programs need wine32 besides.
     [ "$dir" = "$win32" ] || fail "Wine cannot run $name programs: $usage"
+    if [ "$kernel_runs_32bit" = 0 ]; then
+      echo "windows smoke: this kernel cannot run 32-bit programs: $name skipped"
+      continue
+    fi
     # CI installs wine32 and must not pass on a silent skip.
     [ "${TREVLIN_WINE32:-}" != required ] || fail "Wine cannot run $name programs (wine32:i386 missing?)"
     echo "windows smoke: this Wine cannot run $name programs (no wine32): skipped"
