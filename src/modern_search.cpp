@@ -371,7 +371,9 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
   if (legal == 0) return excluded != NULL_MOVE ? alpha : in_check ? Score(ply - MATE) : Score(0);
   if (best >= beta) update_histories(b, ply, depth, best_move);
 
-  // Step 12. The result into the table.
+  // Step 12. The result into the table (not a root's that left moves out:
+  // it is no result of the position).
+  if (root && (skip_lines > 0 || e.root_set())) return best;
   const uint8_t bound =
       best >= beta ? LOWER_BOUND : best > original_alpha ? EXACT_BOUND : UPPER_BOUND;
   ++e.stats.tt_stores;

@@ -121,7 +121,22 @@ TEST_F(Modern_Search_Test, MultiPvLinesAndSearchMoves) {
   }
   EXPECT_EQ(firsts.size(), 3u);
   EXPECT_TRUE(pv.move[0] == engine->lines[0].pv.move[0]);
-  // Only the root moves given are searched, even a poor one.
+  // The root's entry in the table is the first line's (here the knight
+  // takes a free queen): the searches of the later lines leave that move
+  // out and store nothing there.
+  const Board queen = fen("rnb1kbnr/pppp1ppp/8/4p3/4P2q/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  engine->reset();
+  search_to(queen, 7, pv);
+  ASSERT_EQ(engine->line_count, 3);
+  ASSERT_TRUE(engine->lines[0].pv.move[0] == queen.find_legal_move("f3h4"));
+  const Eval_Entry root_entry = engine->tt->read_eval(queen.hash);
+  ASSERT_EQ(root_entry.key, queen.hash);
+  EXPECT_TRUE(engine->modern->table_move(queen) == engine->lines[0].pv.move[0])
+      << queen.to_calg(engine->modern->table_move(queen));
+  EXPECT_EQ(score_from_tt(root_entry.score, 0), engine->lines[0].score);
+  // Only the root moves given are searched, even a poor one; the result is
+  // not the position's, and is not stored as one.
+  engine->reset();
   engine->multipv = 1;
   Search_Limits l;
   l.depth = 6;
@@ -133,6 +148,7 @@ TEST_F(Modern_Search_Test, MultiPvLinesAndSearchMoves) {
   ASSERT_GT(pv.count, 0);
   EXPECT_TRUE(pv.move[0] == l.root_moves.move[0] || pv.move[0] == l.root_moves.move[1])
       << b.to_calg(pv.move[0]);
+  EXPECT_NE(engine->tt->read_eval(b.hash).key, b.hash);
 }
 
 TEST_F(Modern_Search_Test, StyleChangeEmptiesTheTable) {
