@@ -42,11 +42,8 @@ Modern_Search::Modern_Search(Search_Engine& engine) : e(engine) {
 
 void Modern_Search::clear() { hist.clear(); }
 
-void Modern_Search::begin_search(bool fresh) {
-  if (fresh)
-    hist.clear();
-  else
-    hist.age();
+void Modern_Search::begin_search() {
+  hist.age();
   // The main thread's new search makes the last one's entries the first to
   // go (the helpers share its table).
   if (e.own_tt) e.tt->next_search();

@@ -43,9 +43,9 @@ class Modern_Search {
 
   // A new game: the histories to nothing.
   void clear();
-  // The start of a search: fresh histories (pondering, for a search that
-  // must not depend on the last one) or aged ones.
-  void begin_search(bool fresh);
+  // The start of a search: the histories aged (with pondering on too: what
+  // the last search learnt of the game goes on serving).
+  void begin_search();
   // One iteration to `depth` plies: an aspiration window around `previous`
   // (the last iteration's score), or with MultiPV the engine's lines.  The
   // best line goes to pv.  Ends by the engine's interrupt (a thrown int).

@@ -279,7 +279,7 @@ Score Search_Engine::new_search(const Board& b, int depth, Move_Vector& pv) {
 Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vector& pv) {
   max_depth = std::min(max_depth, MAX_PLY);
   const Repetition_Map saved = rt.counts();
-  if (modern_style()) modern->begin_search(ponder_on);
+  if (modern_style()) modern->begin_search();
   print_header(b);
   // With helpers, they search beside this thread until it is done; however
   // this function is left, none of them is still running afterwards.

@@ -185,7 +185,7 @@ void Search_Engine::helper_search(const Board& b, int helper_index, bool fresh_t
     else
       ordering.age_tables();
     reset_statistics();
-    if (modern_style()) modern->begin_search(fresh_tables);
+    if (modern_style()) modern->begin_search();
     interrupted = false;
     clock.mode = UNLIMITED;
     clock.deadline = -1;

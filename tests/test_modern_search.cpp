@@ -420,6 +420,30 @@ TEST(Modern_Null_Move, ChildKeyIsThePositionsKey) {
   }
 }
 
+// With pondering on, a search ages the histories of the one before rather
+// than starting from nothing, as it does with pondering off.
+TEST_F(Modern_Search_Test, PonderingKeepsTheHistoriesOfTheLastSearch) {
+  const Board b = fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  const auto nonzero = [&]() {
+    int n = 0;
+    for (const auto& side : engine->modern->histories().main)
+      for (const auto& row : side)
+        for (int16_t v : row) n += v != 0;
+    return n;
+  };
+  for (bool ponder : {false, true}) {
+    engine->reset();
+    engine->ponder_on = ponder;
+    Move_Vector pv;
+    search_to(b, 8, pv);
+    const int after_first = nonzero();
+    ASSERT_GT(after_first, 20);
+    search_to(fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"), 1, pv);
+    EXPECT_GE(nonzero(), after_first * 3 / 4) << "pondering " << ponder;
+  }
+  engine->ponder_on = false;
+}
+
 // However long the searches, every entry of the main, capture and
 // continuation histories stays within ±HISTORY_MAX.
 TEST_F(Modern_Search_Test, HistoriesStayWithinTheirBound) {
