@@ -290,7 +290,7 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
     const bool gives_check = child.in_check(child.to_move);
 
     // Step 9. Pruning near the leaves, once a line that is no loss stands
-    // (not for a quiet move that checks: it may mate).
+    // (not for a move that checks: it may mate).
     if (!root && best > -MATE_BOUND) {
       if (quiet && !gives_check) {
         // Late-move pruning: the late quiet moves go.
@@ -305,8 +305,8 @@ Score Modern_Search::search(const Board& b, int depth, int ply, Score alpha, Sco
         }
         // History pruning: a move that has failed everywhere.
         if (depth <= HISTORY_PRUNING_DEPTH && history < -HISTORY_PRUNING_MARGIN * depth) continue;
-      } else if (!quiet && depth <= SEE_PRUNING_DEPTH && m.is_capture() &&
-                 Move_Ordering::see(b, m) < -SEE_CAPTURE_MARGIN * depth) {
+      } else if (!quiet && !gives_check && depth <= SEE_PRUNING_DEPTH && m.is_capture() &&
+                 Move_Ordering::see_legal(b, m) < -SEE_CAPTURE_MARGIN * depth) {
         continue;
       }
     }

@@ -118,7 +118,7 @@ Move Move_Picker::next(bool skip_quiets) {
         while (noisy_at < noisy.count) {
           const Move m = pick_best(noisy, noisy_scores, noisy_at);
           if (m == table_move) continue;
-          if (m.is_capture() && Move_Ordering::see(*board, m) < modern::GOOD_CAPTURE_SEE) {
+          if (m.is_capture() && Move_Ordering::see_legal(*board, m) < modern::GOOD_CAPTURE_SEE) {
             bad.push(m);
             continue;
           }
@@ -153,6 +153,14 @@ Move Move_Picker::next(bool skip_quiets) {
         break;
       case BAD_NOISY:
         if (quiescence && !evasions) {
+          // Of the losing captures, quiescence plays those that check: a
+          // sacrifice that mates.
+          while (bad_at < bad.count) {
+            const Move m = bad.move[bad_at++];
+            Board child = *board;
+            child.apply_legal(m);
+            if (child.in_check(child.to_move)) return m;
+          }
           stage = DONE;
           break;
         }

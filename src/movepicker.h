@@ -6,14 +6,16 @@
 //                   position's moves
 //   good captures   captures and queen promotions by victim and capture
 //                   history, those that lose material (exchange value
-//                   below GOOD_CAPTURE_SEE) put aside
+//                   below GOOD_CAPTURE_SEE, a king taking back only where
+//                   it may) put aside
 //   killers         the ply's two killers, then the counter move of the
 //                   move before
 //   quiet moves     by the main, counter-move and follow-up histories
 //   bad captures    the ones put aside, in their order
 //
-// The quiescence form has the table move and the good captures only, or,
-// in check, every stage but the killers (every evasion).  Moves come as
+// The quiescence form has the table move, the good captures and of the bad
+// ones those that give check, or, in check, every stage but the killers
+// (every evasion).  Moves come as
 // generated (pseudo-legal): the node tests legality.  A picker lives in
 // the search's per-ply stack; it allocates nothing.
 #ifndef TREVLIN_MOVEPICKER_H

@@ -118,7 +118,10 @@ Score Move_Ordering::see_inner(Board& b, const Move& m) {
   return Score(v - std::max<Score>(0, see_inner(b, lvc)));
 }
 
-Score Move_Ordering::see(const Board& b, const Move& m) {
+namespace {
+
+template <bool KING_RULE>
+Score exchange_value(const Board& b, const Move& m) {
   assert(m.is_capture());
   assert(m.kind >= PAWN && m.kind <= KING && m.capture >= PAWN && m.capture <= KING);
   Color side = b.to_move;
@@ -193,6 +196,16 @@ Score Move_Ordering::see(const Board& b, const Move& m) {
         break;
       from = lowest_square(a);
     }
+    if (KING_RULE && kind == KING) {
+      // The king may not take where a piece of the other side, or one
+      // behind the king on the line it leaves, could take it.
+      const bitboard other = b.color_to_board(invert(side)) & ~gone;
+      const bitboard occ_after = occ & ~masks_0[from];
+      if ((attackers & other) ||
+          (bishop_attacks_on(Coord(s), occ_after) & diag_sliders & other) ||
+          (rook_attacks_on(Coord(s), occ_after) & straight_sliders & other))
+        break;
+    }
     value_taken[n++] = value(on_square);
     king_taken = on_square == KING;
     on_square = kind;
@@ -208,6 +221,12 @@ Score Move_Ordering::see(const Board& b, const Move& m) {
   while (n > 0) v = Score(value_taken[--n] - std::max(0, v));
   return Score(v);
 }
+
+}  // namespace
+
+Score Move_Ordering::see(const Board& b, const Move& m) { return exchange_value<false>(b, m); }
+
+Score Move_Ordering::see_legal(const Board& b, const Move& m) { return exchange_value<true>(b, m); }
 
 Move_Ordering::Node_Scorer::Node_Scorer(const Move_Ordering& o, int ply, const Move& hash_move,
                                         const Move& previous)

@@ -72,6 +72,10 @@ class Move_Ordering {
   // The same exchange value as see_inner on a copy of b, worked out on
   // local bitboards (b is neither copied nor changed).
   static Score see(const Board& b, const Move& m);
+  // The same, except that a king takes back only where no piece of the
+  // other side is left to take it (in see the king's capture of a defended
+  // piece counts, the king being worth nothing).
+  static Score see_legal(const Board& b, const Move& m);
 
   // Sorts the moves of b at `ply`, best first: the table's move
   // (hash_move), mate killers, good captures (a recapture on the square of

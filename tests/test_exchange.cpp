@@ -120,3 +120,31 @@ TEST(Exchange, KingsInTheSequence) {
   for (const char* f : fens) expect_same(Board::from_fen_checked(tokenize(f), false));
 }
 
+
+// see_legal: a king takes back only where nothing of the other side is
+// left to take it; see counts the king's capture (the king is worth 0).
+TEST(Exchange, KingTakesBackOnlyWhereItMay) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    int see, legal;
+  };
+  const Case cases[] = {
+      // The rook takes h7; the bishop on b1 guards it: the king cannot take.
+      {"6k1/7p/8/8/8/8/8/1B4KR w - - 0 1", "h1h7", -400, 100},
+      // Unguarded, the king takes the rook in both.
+      {"6k1/7p/8/8/8/8/8/6KR w - - 0 1", "h1h7", -400, -400},
+      // Rook takes queen, bishop takes rook, the king takes the bishop last.
+      {"4k3/8/8/8/8/2b5/3q4/3RK3 w - - 0 1", "d1d2", 800, 800},
+      // Rook takes h7, knight takes back, bishop takes the knight: then the
+      // queen behind the rook guards h7 and the king may not take.
+      {"5nk1/7p/8/8/8/7R/8/1B4KQ w - - 0 1", "h3h7", -400, -75},
+  };
+  for (const Case& c : cases) {
+    const Board b = Board::from_fen_checked(tokenize(c.fen), false);
+    const Move m = b.find_legal_move(c.move);
+    ASSERT_NE(m, NULL_MOVE) << c.fen << " " << c.move;
+    EXPECT_EQ(Move_Ordering::see(b, m), c.see) << c.fen << " " << c.move;
+    EXPECT_EQ(Move_Ordering::see_legal(b, m), c.legal) << c.fen << " " << c.move;
+  }
+}

@@ -259,7 +259,7 @@ struct Mate_Test : Engine_Fixture {
 // Each record at the shallowest depth at which the Classic style finds its
 // mate, and again at a depth that leaves the mate well inside the search;
 // the Modern style's (whose trees follow its network) at 12 plies, where it
-// finds all but the three marked.
+// finds all but the two marked.
 TEST_F(Mate_Test, MatesOfTheSuiteHaveTheirExactLength) {
   struct Depths {
     const char* id;
@@ -269,7 +269,7 @@ TEST_F(Mate_Test, MatesOfTheSuiteHaveTheirExactLength) {
       {"WAC.001", 7, false}, {"WAC.004", 2, true},  {"WAC.005", 2, true},  {"WAC.012", 3, true},
       {"WAC.027", 2, true},  {"WAC.050", 4, true},  {"WAC.054", 3, true},  {"WAC.057", 2, true},
       {"WAC.060", 2, true},  {"WAC.061", 2, true},  {"WAC.064", 4, true},  {"WAC.079", 3, true},
-      {"WAC.084", 3, true},  {"WAC.097", 4, true},  {"WAC.099", 4, false}, {"WAC.102", 4, true},
+      {"WAC.084", 3, true},  {"WAC.097", 4, true},  {"WAC.099", 4, true}, {"WAC.102", 4, true},
       {"WAC.104", 5, true},  {"WAC.132", 5, false}, {"WAC.136", 3, true},  {"WAC.143", 4, true},
       {"WAC.154", 3, true},  {"WAC.156", 2, true},  {"WAC.158", 3, true},  {"WAC.172", 5, true},
   };

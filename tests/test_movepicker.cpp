@@ -145,7 +145,7 @@ TEST_F(Picker_Test, EveryMoveExactlyOnce) {
         first_of(quiet, [&](const Move& m) { return is_legal_quiet(m) && m != q1 && m != q2; });
     const Move capture = first_of(noisy, [](const Move& m) { return m.is_capture(); });
     const Move losing = first_of(noisy, [&](const Move& m) {
-      return m.is_capture() && Move_Ordering::see(b, m) < modern::GOOD_CAPTURE_SEE;
+      return m.is_capture() && Move_Ordering::see_legal(b, m) < modern::GOOD_CAPTURE_SEE;
     });
     const Move promotion = first_of(noisy, [](const Move& m) { return m.promote == QUEEN; });
     const Move under = first_of(quiet, [](const Move& m) { return m.promote != NULL_KIND; });
@@ -225,8 +225,8 @@ TEST_F(Picker_Test, EveryMoveExactlyOnce) {
     }
 
     // Quiescence: every evasion in check; out of check the table's move
-    // when it is a capture or promotion, and the captures that lose no
-    // material.  Killers and counter moves play no part.
+    // when it is a capture or promotion, the captures that lose no
+    // material and those that give check.  Killers and counter moves play no part.
     for (const auto& t : tables) {
       const Move tm = t.first;
       h->killers[0][0] = q1;
@@ -239,9 +239,14 @@ TEST_F(Picker_Test, EveryMoveExactlyOnce) {
       if (in_check) {
         expected = all;
       } else {
-        for (const Move& m : noisy)
-          if (m == tm || !m.is_capture() || Move_Ordering::see(b, m) >= modern::GOOD_CAPTURE_SEE)
+        for (const Move& m : noisy) {
+          Board child = b;
+          child.apply_legal(m);
+          if (m == tm || !m.is_capture() ||
+              Move_Ordering::see_legal(b, m) >= modern::GOOD_CAPTURE_SEE ||
+              child.in_check(child.to_move))
             expected.push_back(m);
+        }
       }
       std::map<uint32_t, int> seen;
       for (const Move& m : got) {
