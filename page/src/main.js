@@ -12,6 +12,7 @@ import {
   Game, chess960Fen, INITIAL_FEN, parseSquare, makeSquare, NAG_GLYPHS, commentText, commentClock,
 } from './game.js';
 import { drawGraph, formatScore, squeeze } from './chart.js';
+import { startReview, reviewCounts } from './review.js';
 
 const $ = (id) => document.getElementById(id);
 const LEVELS = [1350, 1400, 1450, 1500, 1550, 1600, 1650, 1700, 1750, 1800, 1850, 1900];
@@ -49,6 +50,8 @@ const ui = {
   evalFill: $('evalbar-fill'),
   evalText: $('evalbar-text'),
   evalbar: $('evalbar'),
+  reviewProgress: $('review-progress'),
+  reviewSummary: $('review-summary'),
 };
 
 const page = {
@@ -60,6 +63,7 @@ const page = {
   analysing: false,
   pendingPromotion: null,
   engine: null,
+  review: null,           // the review running: { stop }
 };
 
 function setState(state) {
@@ -487,6 +491,8 @@ function startFen() {
 }
 
 function resetGame(game) {
+  stopReview();
+  ui.reviewSummary.textContent = '';
   ++page.generation;
   page.engine.stop();
   dropPromotion();
@@ -735,6 +741,97 @@ function moveById(id) {
   return find(page.game.root);
 }
 
+// ---- the review ------------------------------------------------------------
+
+// The annotator over the whole game (its main line searched, variations and
+// comments kept); the annotated game then takes the game's place, the board
+// at the same move.  <body data-review>: running, done, stopped or error.
+function review() {
+  const g = page.game;
+  if (g.mainline().length === 0) {
+    say('Review refused: the game has no moves yet.', 'error');
+    return;
+  }
+  stopReview();
+  ++page.generation;
+  page.engine.stop();
+  page.analysing = false;
+  if (page.mode === 'analysis' && !g.outcome()) setState('idle');
+  const ply = g.current.onMainLine ? g.ply() : 0;
+  const q = new URLSearchParams(location.search);
+  const nodes = Number(q.get('reviewnodes')) || undefined;
+  const style = ui.styleRow.hidden ? undefined : ui.style.value.toLowerCase();
+  document.body.dataset.review = 'running';
+  ui.reviewProgress.hidden = false;
+  ui.reviewProgress.value = 0;
+  $('review').disabled = true;
+  $('review-stop').disabled = false;
+  ui.reviewSummary.textContent = 'The engine is reviewing the game…';
+  const started = performance.now();
+  const run = startReview('trevlin.js', g.pgn(), {
+    nodes, style, onProgress: (f) => { if (page.review === run) ui.reviewProgress.value = f; },
+  });
+  page.review = run;
+  run.done.then((text) => {
+    if (page.review !== run) return;
+    endReview(text === null ? 'stopped' : 'done');
+    if (text === null) {
+      ui.reviewSummary.textContent = 'Review stopped.';
+      return;
+    }
+    const r = Game.fromPgn(text);
+    if (r.error) {
+      endReview('error');
+      say(`The review's game could not be read: ${r.error}`, 'error');
+      return;
+    }
+    const game = r.game;
+    game.home();
+    for (let i = 0; i < ply; ++i) game.forward();
+    const keep = { orientation: page.orientation, human: page.human, mode: page.mode };
+    resetGame(game);
+    Object.assign(page, keep);
+    document.body.dataset.review = 'done';
+    document.body.dataset.reviewMs = String(Math.round(performance.now() - started));
+    showReviewSummary(reviewCounts(game.headers));
+    say('Review done: the marks are in the moves and on the graph.', 'ok');
+    afterMove();
+  }, (e) => {
+    if (page.review !== run) return;
+    endReview('error');
+    ui.reviewSummary.textContent = '';
+    say(`Review failed: ${e.message}`, 'error');
+  });
+}
+
+function endReview(how) {
+  page.review = null;
+  document.body.dataset.review = how;
+  ui.reviewProgress.hidden = true;
+  $('review').disabled = false;
+  $('review-stop').disabled = true;
+}
+
+function stopReview() {
+  const run = page.review;
+  if (!run) return;
+  endReview('stopped');
+  ui.reviewSummary.textContent = 'Review stopped.';
+  run.stop();
+}
+
+function showReviewSummary(counts) {
+  if (!counts) {
+    ui.reviewSummary.textContent = '';
+    return;
+  }
+  const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+  const side = (name, c) => `${name}: ${plural(c.inaccuracies, 'inaccuracy', 'inaccuracies')}, `
+    + `${plural(c.mistakes, 'mistake', 'mistakes')}, ${plural(c.blunders, 'blunder', 'blunders')}, `
+    + `average loss ${c.acpl} cp`;
+  ui.reviewSummary.textContent = `${side('White', counts.white)}. ${side('Black', counts.black)}.`;
+}
+
 // ---- engine options on the page ---------------------------------------------
 
 function showEngineOptions(engine) {
@@ -802,6 +899,8 @@ function bind() {
   $('nav-forward').onclick = () => navigate((g) => g.forward());
   $('nav-end').onclick = () => navigate((g) => g.end());
   $('promote').onclick = promoteVariation;
+  $('review').onclick = review;
+  $('review-stop').onclick = stopReview;
   $('delete-move').onclick = deleteVariation;
   ui.moves.onclick = (e) => {
     const id = e.target?.dataset?.id;

@@ -12,12 +12,13 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Chess } from 'chessops/chess';
-import { parseFen } from 'chessops/fen';
+import { parseFen, makeFen } from 'chessops/fen';
+import { makeSan } from 'chessops/san';
 import { makeSquare, parseSquare, squareFile, squareRank } from 'chessops/util';
 import { chromiumProgram } from '../../tests/web/harness.mjs';
 
@@ -565,4 +566,115 @@ test('a phone: no sideways scroll, the lines under the board, taps and drags pla
     }
     await finish(opened);
   }
+});
+
+// The moves of a game of up to forty moves by the greedy player above.
+function fortyMoves() {
+  const pos = Chess.default();
+  const random = seeded(40);
+  const sans = [];
+  for (let i = 0; i < 80 && !pos.isEnd(); ++i) {
+    const choice = chooseMove(makeFen(pos.toSetup()), new Set(), random);
+    if (i % 2 === 0) sans.push(`${i / 2 + 1}.`);
+    sans.push(makeSan(pos, choice.move));
+    pos.play(choice.move);
+  }
+  return sans.join(' ');
+}
+
+// A short game with a blunder (3... Nf6?? allows mate) for the review.
+const BLUNDER = `[Event "Review"]
+[White "A"]
+[Black "B"]
+[Result "1-0"]
+
+1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0`;
+
+// `trevlin annotate game.pgn ARGS` on the web build under Node, the game
+// handed to the program as the worker hands it (the factory's files).
+function annotateInNode(pgn, args) {
+  const script = `
+    const factory = require(process.argv[1] + '/trevlin-threads.js');
+    const path = require('path');
+    factory({
+      arguments: ['annotate', 'game.pgn', ...JSON.parse(process.argv[2])],
+      thisProgram: 'trevlin',
+      locateFile: (f) => path.join(process.argv[1], f),
+      trevlin: { output: (b, fd) => (fd === 2 ? process.stderr : process.stdout).write(b), threads: 1,
+        files: { 'game.pgn': process.argv[3] } },
+      onExit: (status) => { process.exitCode = status; },
+    });`;
+  return spawnSync(process.execPath, ['-e', script, root, JSON.stringify(args), pgn],
+    { encoding: 'utf8', timeout: 120_000 });
+}
+
+// The evaluations and glyphs of a PGN's main line, in order.
+function judgements(pgn) {
+  const body = pgn.split('\n\n').slice(1).join(' ');
+  let depth = 0;
+  let main = '';
+  for (const ch of body.replace(/\{[^}]*\}/g, (c) => c.replace(/[()]/g, ''))) {
+    if (ch === '(') ++depth;
+    else if (ch === ')') --depth;
+    else if (depth === 0) main += ch;
+  }
+  return [...main.matchAll(/\[%eval ([^\]]+)\]|\$(\d+)/g)].map((m) => m[1] ?? `$${m[2]}`);
+}
+
+test('the whole game reviewed by the annotator: marks in the list and on the graph, as on the command line', { skip }, async () => {
+  const nodes = 20000;
+  const opened = await openPage(`?depth=1&reviewnodes=${nodes}`);
+  const { page } = opened;
+  await page.fill('#pgn', BLUNDER);
+  await page.click('#load-pgn');
+  await waitState(page, ['game-over']);
+  await page.click('#review');
+  await page.waitForFunction(() => ['done', 'error'].includes(document.body.dataset.review), null, { timeout: WAIT });
+  assert.equal(await page.evaluate(() => document.body.dataset.review), 'done', await page.textContent('#message'));
+  assert.equal(await ply(page), 7, 'the board stays at the move it was at');
+  assert.equal(await page.textContent('#moves .move[data-mark="blunder"]'), 'Nf6??');
+  assert.match(await page.textContent('#review-summary'), /Black: \d+ inaccurac(y|ies), \d+ mistakes?, 1 blunder, average loss \d+ cp/);
+  assert.ok(await page.isHidden('#review-progress'));
+  assert.ok(Number(await page.getAttribute('#graph', 'data-marks')) >= 1);
+  // A click on the blunder's mark goes to that move.
+  const mark = page.locator('#graph .graph-blunder').first();
+  const cx = Number(await mark.getAttribute('cx'));
+  const box = await page.locator('#graph').boundingBox();
+  await page.mouse.click(box.x + (cx / 600) * box.width, box.y + box.height / 2);
+  await waitPly(page, 6);
+  // The export is the annotated game: its tags, evaluations and glyphs the
+  // ones the command line's annotator gives at the same budget.
+  await page.click('#export-pgn');
+  const pgn = await page.inputValue('#pgn');
+  assert.match(pgn, /\[BlackBlunders "1"\]/);
+  const cli = annotateInNode(BLUNDER, ['--nodes', String(nodes), '--style', 'modern']);
+  assert.equal(cli.status, 0, cli.stderr);
+  assert.deepEqual(judgements(pgn), judgements(cli.stdout));
+  assert.ok(judgements(pgn).includes('$4'), pgn);
+  for (const tag of cli.stdout.match(/^\[(White|Black)\w+ "[^"]*"\]$/gm)) assert.ok(pgn.includes(tag), `${tag} in ${pgn}`);
+  await finish(opened);
+});
+
+test('a review stopped midway leaves the game as it was', { skip }, async () => {
+  const opened = await openPage('?depth=1');
+  const { page } = opened;
+  // Forty moves at the annotator's default budget: long enough to be
+  // stopped on most machines.
+  await page.fill('#pgn', `${fortyMoves()} *`);
+  await page.click('#load-pgn');
+  await waitState(page, ['idle', 'game-over']);
+  const before = await state(page);
+  await page.click('#review');
+  await page.waitForFunction(() => document.body.dataset.review === 'running', null, { timeout: WAIT });
+  assert.ok(await page.isVisible('#review-progress'));
+  await page.click('#review-stop');
+  const how = await page.evaluate(() => document.body.dataset.review);
+  // Stopped, or done before the click arrived: both are allowed.
+  assert.ok(['stopped', 'done'].includes(how), how);
+  if (how === 'stopped') {
+    assert.deepEqual(await state(page), before);
+    assert.equal(await page.$$eval('#moves .move[data-mark]', (m) => m.length), 0);
+    assert.match(await page.textContent('#review-summary'), /stopped/);
+  }
+  await finish(opened);
 });
