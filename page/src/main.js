@@ -51,6 +51,13 @@ const ui = {
   evalText: $('evalbar-text'),
   evalbar: $('evalbar'),
   reviewProgress: $('review-progress'),
+  clocks: $('clocks'),
+  clockWhite: $('clock-white'),
+  clockBlack: $('clock-black'),
+  amountRow: $('amount-row'),
+  clockRow: $('clock-row'),
+  minutes: $('minutes'),
+  increment: $('increment'),
   reviewSummary: $('review-summary'),
 };
 
@@ -64,6 +71,8 @@ const page = {
   pendingPromotion: null,
   engine: null,
   review: null,           // the review running: { stop }
+  clock: null,            // a game on the clocks: { white, black (ms left), inc, running, since }
+  engineScore: null,      // the engine's last score of a game, its own side's, in centipawns
 };
 
 function setState(state) {
@@ -79,6 +88,10 @@ function setState(state) {
   }[state];
   if (state !== 'game-over') ui.status.textContent = text;
   $('stop').disabled = state !== 'analysing';
+  const playing = page.mode === 'play' && (state === 'your-move' || state === 'engine-thinking');
+  $('resign').disabled = !playing;
+  $('offer-draw').disabled = !playing;
+  $('move-now').disabled = state !== 'engine-thinking';
   $('analyse').disabled = state === 'starting' || state === 'error' || state === 'analysing';
 }
 
@@ -240,11 +253,14 @@ function afterMove() {
   if (out) {
     page.engine.stop();
     page.analysing = false;
+    stopClock();
     setState('game-over');
     ui.status.textContent = `Game over: ${out.result} (${out.reason}).`;
     refreshBoard();
     return;
   }
+  if (page.mode === 'play') startClock(page.game.turn());
+  else stopClock();
   if (page.mode === 'analysis') {
     if (page.analysing) analyse();
     else {
@@ -270,8 +286,121 @@ function playOptions() {
 }
 
 function goCommand() {
+  const c = page.clock;
+  if (c) {
+    const left = (side) => Math.max(1, Math.round(c[side] - (c.running === side ? performance.now() - c.since : 0)));
+    return `wtime ${left('white')} btime ${left('black')} winc ${c.inc} binc ${c.inc}`;
+  }
   const amount = Math.max(1, Math.floor(Number(ui.amount.value) || 1));
   return ui.control.value === 'depth' ? `depth ${Math.min(amount, 64)}` : `movetime ${amount}`;
+}
+
+// ---- the clocks --------------------------------------------------------------
+
+// The clocks of a new game, if the control is the clocks.
+function newClock() {
+  stopClock();
+  page.clock = null;
+  if (ui.control.value !== 'clock') {
+    ui.clocks.hidden = true;
+    return;
+  }
+  const minutes = Number(ui.minutes.value);
+  const inc = Number(ui.increment.value);
+  const ms = Number.isFinite(minutes) && minutes > 0 ? Math.round(minutes * 60000) : 300000;
+  page.clock = { white: ms, black: ms, inc: Number.isFinite(inc) && inc >= 0 ? Math.round(inc * 1000) : 0, running: null, since: 0, timer: 0 };
+  ui.clocks.hidden = false;
+  showClocks();
+}
+
+// The side to move's clock runs; the side that has moved gets its time
+// taken off and its increment.
+function startClock(side) {
+  const c = page.clock;
+  if (!c || c.running === side) return;
+  const now = performance.now();
+  if (c.running) {
+    c[c.running] += c.inc - (now - c.since);
+  }
+  c.running = side;
+  c.since = now;
+  if (!c.timer) c.timer = setInterval(tickClock, 100);
+  showClocks();
+}
+
+function stopClock() {
+  const c = page.clock;
+  if (!c) return;
+  if (c.running) c[c.running] -= performance.now() - c.since;
+  c.running = null;
+  clearInterval(c.timer);
+  c.timer = 0;
+  showClocks();
+}
+
+function clockText(ms) {
+  const t = Math.max(0, ms);
+  const s = Math.floor(t / 1000);
+  const m = Math.floor(s / 60);
+  return t < 10000 ? `${m}:${String(s % 60).padStart(2, '0')}.${Math.floor((t % 1000) / 100)}` : `${m}:${String(s % 60).padStart(2, '0')}`;
+}
+
+function showClocks() {
+  const c = page.clock;
+  if (!c) return;
+  for (const side of ['white', 'black']) {
+    const left = c[side] - (c.running === side ? performance.now() - c.since : 0);
+    const face = side === 'white' ? ui.clockWhite : ui.clockBlack;
+    face.textContent = `${side === 'white' ? 'White' : 'Black'} ${clockText(left)}`;
+    face.classList.toggle('running', c.running === side);
+    face.dataset.ms = String(Math.round(Math.max(0, left)));
+  }
+}
+
+// A flag: the side whose time is over loses the game.
+function tickClock() {
+  const c = page.clock;
+  if (!c || !c.running) return;
+  showClocks();
+  if (c[c.running] - (performance.now() - c.since) > 0) return;
+  const loser = c.running;
+  endGame({ result: loser === 'white' ? '0-1' : '1-0', reason: `${loser === 'white' ? 'White' : 'Black'} lost on time` });
+}
+
+// A game ended by the clock, a resignation or a draw agreed.
+function endGame(ended) {
+  ++page.generation;
+  page.engine.stop();
+  stopClock();
+  page.game.ended = ended;
+  if (ended.result !== '*') page.game.headers.Result = ended.result;
+  afterMove();
+}
+
+function resign() {
+  if (page.mode !== 'play' || page.game.outcome()) return;
+  const you = page.human;
+  endGame({ result: you === 'white' ? '0-1' : '1-0', reason: 'you resigned' });
+}
+
+// The engine takes a draw when its last score says it stands worse than
+// a quarter of a pawn.
+const DRAW_MARGIN = 25;
+
+function offerDraw() {
+  if (page.mode !== 'play' || page.game.outcome()) return;
+  const score = page.engineScore;
+  if (score !== null && score <= -DRAW_MARGIN) {
+    endGame({ result: '1/2-1/2', reason: 'a draw agreed' });
+    say('The engine accepts the draw.', 'ok');
+  } else {
+    const why = score === null ? 'it has no score of the game yet' : `it scores ${formatScore({ cp: score })} for itself`;
+    say(`The engine declines the draw: ${why}.`, 'ok');
+  }
+}
+
+function moveNow() {
+  if (document.body.dataset.state === 'engine-thinking') page.engine.stop();
 }
 
 // White's side of a score of a position.
@@ -322,6 +451,7 @@ async function engineMove() {
     return;
   }
   if (last) node.eval = whiteScore(last, node.pos);
+  if (last) page.engineScore = last.mate !== undefined ? (last.mate > 0 ? 100000 : -100000) : last.cp;
   const played = page.game.play(move, { main: true });
   if (last && !played.eval) played.eval = node.eval;
   afterMove();
@@ -498,6 +628,10 @@ function resetGame(game) {
   dropPromotion();
   page.game = game;
   page.analysing = false;
+  page.engineScore = null;
+  stopClock();
+  page.clock = null;
+  ui.clocks.hidden = true;
   clearThinking();
   ui.lines.replaceChildren();
   ui.lines.dataset.count = '0';
@@ -516,6 +650,7 @@ function newGame() {
   page.orientation = side;
   page.mode = 'play';
   resetGame(new Game(start.fen, { chess960: start.chess960, headers: gameHeaders(side) }));
+  newClock();
   say(start.number !== undefined ? `Chess960 position ${start.number}.` : '');
   afterMove();
 }
@@ -608,6 +743,8 @@ function playOn() {
   page.orientation = page.human;
   const h = page.game.headers;
   if ((!h.White || h.White === '?') && (!h.Black || h.Black === '?')) Object.assign(h, gameHeaders(page.human));
+  page.engineScore = null;
+  newClock();
   afterMove();
 }
 
@@ -868,12 +1005,18 @@ function showEngineOptions(engine) {
   ui.multipv.value = String(Math.min(3, lines));
 }
 
-// At an Elo level the engine keeps its own time: the control is hidden,
-// with a word on why.
+// At an Elo level the engine stops at the nodes and depth of a player of
+// that strength: a time per move or a depth is a ceiling it seldom
+// reaches, which the note under the control says.
 function levelChanged() {
-  const limited = ui.level.value !== 'full';
-  ui.timeRow.hidden = limited;
-  ui.levelNote.hidden = !limited;
+  ui.levelNote.hidden = ui.level.value === 'full' || ui.control.value === 'clock';
+}
+
+function controlChanged() {
+  const clock = ui.control.value === 'clock';
+  ui.amountRow.hidden = clock;
+  ui.clockRow.hidden = !clock;
+  levelChanged();
 }
 
 function optionChanged() {
@@ -930,8 +1073,12 @@ function bind() {
   ui.threads.onchange = optionChanged;
   ui.multipv.onchange = () => { if (page.analysing) analyse(); };
   ui.control.onchange = () => {
-    ui.amount.value = ui.control.value === 'depth' ? '8' : '1000';
+    if (ui.control.value !== 'clock') ui.amount.value = ui.control.value === 'depth' ? '8' : '1000';
+    controlChanged();
   };
+  $('resign').onclick = resign;
+  $('offer-draw').onclick = offerDraw;
+  $('move-now').onclick = moveNow;
   ui.startpos.onchange = () => { ui.number960.hidden = ui.startpos.value !== 'chess960-number'; };
   for (const b of ui.promotion.querySelectorAll('button')) {
     b.onclick = () => choosePromotion(b.dataset.role || null);
@@ -961,10 +1108,12 @@ async function start() {
   const q = new URLSearchParams(location.search);
   if (q.has('depth')) { ui.control.value = 'depth'; ui.amount.value = q.get('depth'); }
   if (q.has('movetime')) { ui.control.value = 'movetime'; ui.amount.value = q.get('movetime'); }
+  if (q.has('minutes')) { ui.control.value = 'clock'; ui.minutes.value = q.get('minutes'); }
+  if (q.has('increment')) ui.increment.value = q.get('increment');
   if (q.has('side')) ui.side.value = q.get('side');
   if (q.has('level') && [...ui.level.options].some((o) => o.value === q.get('level'))) ui.level.value = q.get('level');
   if (q.has('style') && [...ui.style.options].some((o) => o.value === q.get('style'))) ui.style.value = q.get('style');
-  levelChanged();
+  controlChanged();
   if (!ui.styleRow.hidden || !ui.threadsRow.hidden) optionChanged();
   newGame();
 }

@@ -678,3 +678,48 @@ test('a review stopped midway leaves the game as it was', { skip }, async () => 
   }
   await finish(opened);
 });
+
+test('clocks: the engine gets the protocol\'s clocks, moves at once when told, answers a draw by its score, a resignation and a flag end the game', { skip }, async () => {
+  // An hour each: the engine would think long; Move now makes it move.
+  let opened = await openPage('?minutes=60&increment=2&side=white&level=full');
+  let page = opened.page;
+  assert.ok(await page.isVisible('#clocks'));
+  await clickMove(page, { from: parseSquare('e2'), to: parseSquare('e4') }, false);
+  await waitState(page, ['engine-thinking']);
+  const go = /^> go wtime (\d+) btime (\d+) winc 2000 binc 2000$/m.exec(await engineLog(page));
+  assert.ok(go && Number(go[2]) <= 3600000, 'the engine is given both clocks and the increments');
+  await page.click('#move-now');
+  await waitTurn(page, 2);
+  assert.match(await engineLog(page), /^> stop$/m);
+  assert.ok(Number(await page.getAttribute('#clock-white', 'data-ms')) < 3600000 + 2000);
+  await finish(opened);
+
+  // The engine a queen up declines a draw; a queen down it accepts.
+  opened = await openPage('?depth=1&level=full');
+  page = opened.page;
+  await playFrom(page, '4k3/8/8/8/8/8/q7/4K3 w - - 0 1');
+  await clickMove(page, { from: parseSquare('e1'), to: parseSquare('f1') }, false);
+  await waitTurn(page, 2);
+  await page.click('#offer-draw');
+  await page.waitForFunction(() => /declines/.test(document.getElementById('message').textContent), null, { timeout: WAIT });
+  assert.equal(await page.evaluate(() => document.body.dataset.state), 'your-move');
+  await page.click('#resign');
+  await waitState(page, ['game-over']);
+  assert.match(await page.textContent('#status'), /0-1 \(you resigned\)/);
+  await page.click('#export-pgn');
+  assert.match(await page.inputValue('#pgn'), /\[Result "0-1"\][\s\S]* 0-1\s*$/);
+  await playFrom(page, '4k3/8/8/8/8/8/8/QQ2K3 w - - 0 1');
+  await clickMove(page, { from: parseSquare('b1'), to: parseSquare('b7') }, false);
+  await waitTurn(page, 2);
+  await page.click('#offer-draw');
+  await waitState(page, ['game-over']);
+  assert.match(await page.textContent('#status'), /1\/2-1\/2 \(a draw agreed\)/);
+  await finish(opened);
+
+  // Three seconds each, no move: White's flag falls.
+  opened = await openPage('?minutes=0.05&increment=0&side=white&level=full');
+  page = opened.page;
+  await waitState(page, ['game-over']);
+  assert.match(await page.textContent('#status'), /0-1 \(White lost on time\)/);
+  await finish(opened);
+});
