@@ -98,6 +98,52 @@ export function positionFromFen(text) {
   return { pos: pos.value };
 }
 
+// The FEN of a position set up by hand: the board's placement, the side to
+// move ('w' or 'b'), the castling rights (some of KQkq) and the en passant
+// square ('-' or a square); or the first thing that is wrong with it, as
+// a person would mend it.
+export function setupFen({ board, turn, castling = '', ep = '-' }) {
+  const fault = fenFault(`${board} ${turn}`);
+  if (fault) return { error: fault };
+  const squares = new Map();
+  board.split('/').forEach((rank, i) => {
+    let file = 0;
+    for (const ch of rank) {
+      if (/[1-8]/.test(ch)) file += Number(ch);
+      else squares.set(`${'abcdefgh'[file++]}${8 - i}`, ch);
+    }
+  });
+  const rights = [...new Set(String(castling).replace(/[^KQkq]/g, ''))].sort((a, b) => 'KQkq'.indexOf(a) - 'KQkq'.indexOf(b)).join('');
+  const NEEDS = {
+    K: ['K', 'e1', 'R', 'h1', 'White', 'short'], Q: ['K', 'e1', 'R', 'a1', 'White', 'long'],
+    k: ['k', 'e8', 'r', 'h8', 'Black', 'short'], q: ['k', 'e8', 'r', 'a8', 'Black', 'long'],
+  };
+  for (const r of rights) {
+    const [king, kingSq, rook, rookSq, side, way] = NEEDS[r];
+    if (squares.get(kingSq) !== king || squares.get(rookSq) !== rook) {
+      return { error: `${side} cannot castle ${way}: that needs the king on ${kingSq} and a rook on ${rookSq}` };
+    }
+  }
+  const square = String(ep || '-').trim().toLowerCase() || '-';
+  if (square !== '-') {
+    if (!/^[a-h][1-8]$/.test(square)) return { error: `the en passant square "${ep}" is not a square (a letter a-h and a number 1-8)` };
+    const rank = turn === 'w' ? '6' : '3';
+    if (square[1] !== rank) {
+      return { error: `the en passant square is on the ${rank === '6' ? 'sixth' : 'third'} rank with ${turn === 'w' ? 'White' : 'Black'} to move` };
+    }
+    const file = square[0];
+    const pawn = turn === 'w' ? 'p' : 'P';
+    const [at, from] = turn === 'w' ? [`${file}5`, `${file}7`] : [`${file}4`, `${file}2`];
+    if (squares.get(at) !== pawn || squares.has(square) || squares.has(from)) {
+      return { error: `en passant on ${square} needs a ${turn === 'w' ? 'black' : 'white'} pawn on ${at} that has just come from ${from} (${square} and ${from} empty)` };
+    }
+  }
+  const fen = `${board} ${turn} ${rights || '-'} ${square} 0 1`;
+  const r = positionFromFen(fen);
+  if (r.error) return { error: r.error };
+  return { fen };
+}
+
 const SAN_TOKEN = /^(?:[NBRQK]?[a-h]?[1-8]?x?[a-h][1-8](?:=?[NBRQnbrq])?|O-O(?:-O)?|0-0(?:-0)?|--|Z0)[+#]?[!?]*$/;
 
 // The first token of a PGN's moves that is no move, number, result,

@@ -9,7 +9,7 @@
 import { Chessground } from 'chessground';
 import { Engine } from './engine.js';
 import {
-  Game, chess960Fen, INITIAL_FEN, parseSquare, makeSquare, NAG_GLYPHS, commentText, commentClock,
+  Game, chess960Fen, INITIAL_FEN, parseSquare, makeSquare, NAG_GLYPHS, commentText, commentClock, setupFen,
 } from './game.js';
 import { drawGraph, formatScore, squeeze } from './chart.js';
 import { startReview, reviewCounts } from './review.js';
@@ -73,6 +73,7 @@ const page = {
   review: null,           // the review running: { stop }
   clock: null,            // a game on the clocks: { white, black (ms left), inc, running, since }
   engineScore: null,      // the engine's last score of a game, its own side's, in centipawns
+  editing: null,          // the board editor open: { piece: 'wK'... | 'erase' | '' }
 };
 
 function setState(state) {
@@ -84,6 +85,7 @@ function setState(state) {
     'engine-thinking': 'The engine is thinking…',
     analysing: 'Analysing…',
     idle: 'Analysis board: move the pieces for either side, or press Analyse.',
+    editing: 'Setting up a position.',
     'game-over': '',
   }[state];
   if (state !== 'game-over') ui.status.textContent = text;
@@ -135,6 +137,8 @@ function movableColor() {
 }
 
 function refreshBoard(shapes = []) {
+  // Anything that shows the game's position leaves the editor.
+  if (page.editing) closeEditor();
   const g = page.game;
   const node = g.current;
   const pos = node.pos;
@@ -200,6 +204,10 @@ function renderTitle() {
 }
 
 function onBoardMove(orig, dest) {
+  if (page.editing) {
+    editorChanged();
+    return;
+  }
   const g = page.game;
   const from = parseSquare(orig);
   const to = parseSquare(dest);
@@ -730,6 +738,11 @@ function deleteVariation() {
 
 function flip() {
   page.orientation = page.orientation === 'white' ? 'black' : 'white';
+  if (page.editing) {
+    cg.set({ orientation: page.orientation });
+    ui.board.dataset.orientation = page.orientation;
+    return;
+  }
   refreshBoard(cg.state.drawable.autoShapes);
 }
 
@@ -969,6 +982,85 @@ function showReviewSummary(counts) {
   ui.reviewSummary.textContent = `${side('White', counts.white)}. ${side('Black', counts.black)}.`;
 }
 
+// ---- the board editor -------------------------------------------------------
+
+const ROLES = { K: 'king', Q: 'queen', R: 'rook', B: 'bishop', N: 'knight', P: 'pawn' };
+
+// The board becomes free: a click puts the chosen piece (or empties the
+// square), the pieces can be dragged anywhere or off the board.
+function openEditor() {
+  stopReview();
+  ++page.generation;
+  page.engine.stop();
+  stopClock();
+  dropPromotion();
+  page.analysing = false;
+  const pos = page.game.current.pos;
+  page.editing = { piece: '' };
+  $('editor').hidden = false;
+  $('edit-board').disabled = true;
+  $('edit-turn').value = pos.turn === 'white' ? 'w' : 'b';
+  const fields = page.game.fen().split(' ');
+  for (const r of 'KQkq') $(`castle-${r}`).checked = fields[2].includes(r);
+  $('edit-ep').value = fields[3];
+  choosePiece('');
+  setState('editing');
+  ui.status.textContent = 'Setting up a position: choose a piece and click squares, or drag the pieces.';
+  cg.set({
+    lastMove: undefined, check: false,
+    movable: { free: true, color: 'both', dests: new Map() },
+    draggable: { deleteOnDropOff: true },
+    events: { select: editorClick },
+  });
+  setArrows([]);
+  editorChanged();
+}
+
+function choosePiece(piece) {
+  page.editing.piece = piece;
+  for (const b of document.querySelectorAll('.palette button')) b.classList.toggle('chosen', b.dataset.piece === piece);
+}
+
+function editorClick(key) {
+  const e = page.editing;
+  if (!e || !e.piece) return;
+  const piece = e.piece === 'erase' ? undefined
+    : { color: e.piece[0] === 'w' ? 'white' : 'black', role: ROLES[e.piece[1]] };
+  cg.setPieces(new Map([[key, piece]]));
+  cg.selectSquare(null);
+  editorChanged();
+}
+
+function editorChanged() {
+  ui.board.dataset.fen = cg.getFen();
+}
+
+function closeEditor() {
+  page.editing = null;
+  $('editor').hidden = true;
+  $('edit-board').disabled = false;
+  cg.set({ movable: { free: false }, draggable: { deleteOnDropOff: false }, events: { select: undefined } });
+}
+
+// The position set up, checked before it is used: a fault keeps the
+// editor open.
+function useEditedPosition() {
+  const castling = [...'KQkq'].filter((r) => $(`castle-${r}`).checked).join('');
+  const r = setupFen({ board: cg.getFen(), turn: $('edit-turn').value, castling, ep: $('edit-ep').value });
+  if (r.error) {
+    say(`Position refused: ${r.error}. The editor stays open.`, 'error');
+    return;
+  }
+  closeEditor();
+  toAnalysis(new Game(r.fen), 'Position set up.');
+}
+
+function cancelEditor() {
+  closeEditor();
+  page.mode = 'analysis';
+  afterMove();
+}
+
 // ---- engine options on the page ---------------------------------------------
 
 function showEngineOptions(engine) {
@@ -1059,7 +1151,7 @@ function bind() {
   document.addEventListener('keydown', (e) => {
     if (e.target.closest?.('input, textarea, select') || e.altKey || e.ctrlKey || e.metaKey) return;
     const step = { ArrowLeft: (g) => g.back(), ArrowRight: (g) => g.forward(), Home: (g) => g.home(), End: (g) => g.end() }[e.key];
-    if (!step || document.body.dataset.state === 'starting') return;
+    if (!step || document.body.dataset.state === 'starting' || page.editing) return;
     e.preventDefault();
     navigate(step);
   });
@@ -1077,6 +1169,23 @@ function bind() {
     controlChanged();
   };
   $('resign').onclick = resign;
+  $('edit-board').onclick = openEditor;
+  $('edit-done').onclick = useEditedPosition;
+  $('edit-cancel').onclick = cancelEditor;
+  $('edit-clear').onclick = () => {
+    cg.set({ fen: '8/8/8/8/8/8/8/8' });
+    for (const r of 'KQkq') $(`castle-${r}`).checked = false;
+    $('edit-ep').value = '-';
+    editorChanged();
+  };
+  $('edit-start').onclick = () => {
+    cg.set({ fen: INITIAL_FEN });
+    $('edit-turn').value = 'w';
+    for (const r of 'KQkq') $(`castle-${r}`).checked = true;
+    $('edit-ep').value = '-';
+    editorChanged();
+  };
+  for (const b of document.querySelectorAll('.palette button')) b.onclick = () => choosePiece(b.dataset.piece);
   $('offer-draw').onclick = offerDraw;
   $('move-now').onclick = moveNow;
   ui.startpos.onchange = () => { ui.number960.hidden = ui.startpos.value !== 'chess960-number'; };

@@ -723,3 +723,53 @@ test('clocks: the engine gets the protocol\'s clocks, moves at once when told, a
   assert.match(await page.textContent('#status'), /0-1 \(White lost on time\)/);
   await finish(opened);
 });
+
+test('the board editor: pieces placed by clicks and drags, rights set, a wrong setup refused, the position used', { skip }, async () => {
+  const opened = await openPage('?depth=1');
+  const { page } = opened;
+  await page.click('#edit-board');
+  await waitState(page, ['editing']);
+  await page.click('#edit-clear');
+  const boardFen = () => page.evaluate(() => document.getElementById('board').dataset.fen);
+  assert.equal(await boardFen(), '8/8/8/8/8/8/8/8');
+  const place = async (piece, square) => {
+    await page.click(`.palette button[data-piece="${piece}"]`);
+    const c = await squareCentre(page, parseSquare(square));
+    await page.mouse.click(c.x, c.y);
+  };
+  await place('wK', 'e1');
+  await place('bK', 'e8');
+  await place('wR', 'a1');
+  await place('wP', 'a8');
+  await place('bP', 'd5');
+  await place('wP', 'e5');
+  // A drag moves a piece: the rook from a1 to h1.
+  await page.click('.palette button[data-piece=""]');
+  await clickMove(page, { from: parseSquare('a1'), to: parseSquare('h1') }, true);
+  await page.waitForFunction(() => document.getElementById('board').dataset.fen === 'P3k3/8/8/3pP3/8/8/8/4K2R', null, { timeout: WAIT });
+  const refused = async (reason) => {
+    await page.click('#edit-done');
+    await page.waitForFunction(() => document.getElementById('message').dataset.kind === 'error', null, { timeout: WAIT });
+    assert.match(await page.textContent('#message'), reason);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'editing');
+    await page.evaluate(() => { document.getElementById('message').dataset.kind = ''; });
+  };
+  // Each fault named, one at a time, the editor kept open.
+  await page.check('#castle-Q');
+  await refused(/White cannot castle long: that needs the king on e1 and a rook on a1/);
+  await page.uncheck('#castle-Q');
+  await page.check('#castle-K');
+  await page.fill('#edit-ep', 'd3');
+  await refused(/sixth rank with White to move/);
+  await page.fill('#edit-ep', 'd6');
+  await refused(/pawn stands on the first or the last rank/);
+  await place('erase', 'a8');
+  await page.click('#edit-done');
+  await waitState(page, ['idle']);
+  assert.equal((await state(page)).fen, '4k3/8/8/3pP3/8/8/8/4K2R w K d6 0 1');
+  // The position is the game's: en passant and castling are moves there.
+  await clickMove(page, { from: parseSquare('e5'), to: parseSquare('d6') }, false);
+  await waitPly(page, 1);
+  assert.equal(await page.textContent('#moves .move'), 'exd6');
+  await finish(opened);
+});

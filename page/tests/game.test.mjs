@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { Chess } from 'chessops/chess';
 import { parseFen } from 'chessops/fen';
 import { parseSan } from 'chessops/san';
-import { Game, chess960Fen, strayToken, INITIAL_FEN, commentClock, commentEval } from '../src/game.js';
+import { Game, chess960Fen, strayToken, INITIAL_FEN, commentClock, commentEval, setupFen } from '../src/game.js';
 
 const FISCHER = 'r4kr1/pppppppp/8/8/8/8/PPPPPPPP/R4KR1 w GAga - 0 1';
 
@@ -220,4 +220,24 @@ test('PGN round trips: variations, comments, glyphs, clocks, every tag and the r
   assert.deepEqual(g.mainline()[3].nags, [6]);
   assert.deepEqual(commentEval('[%eval #-3]'), { mate: -3 });
   assert.deepEqual(Game.fromPgn(cases[1][0]).game.mainline()[1].eval, { cp: 35 });
+});
+
+test('a position set up by hand: checked before it is used, the fault named', () => {
+  const cases = [
+    [{ board: '4k3/8/8/8/8/8/8/4K2R', turn: 'w', castling: 'K' }, { fen: '4k3/8/8/8/8/8/8/4K2R w K - 0 1' }],
+    [{ board: '4k3/8/8/3pP3/8/8/8/4K3', turn: 'w', ep: 'd6' }, { fen: '4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1' }],
+    [{ board: '4k3/8/8/8/8/8/8/4K3', turn: 'b', castling: 'qkQK' }, /White cannot castle short: that needs the king on e1 and a rook on h1/],
+    [{ board: '3k3r/8/8/8/8/8/8/3K4', turn: 'w', castling: 'k' }, /Black cannot castle short: that needs the king on e8 and a rook on h8/],
+    [{ board: '4k3/8/8/8/8/8/8/4K3', turn: 'w', ep: 'd6' }, /en passant on d6 needs a black pawn on d5 that has just come from d7/],
+    [{ board: '4k3/8/8/3pP3/8/8/8/4K3', turn: 'w', ep: 'd3' }, /on the sixth rank with White to move/],
+    [{ board: '4k3/8/8/8/8/8/8/4K3', turn: 'w', ep: 'z9' }, /"z9" is not a square/],
+    [{ board: '4k3/8/8/8/8/8/8/8', turn: 'w' }, /each side needs one king/],
+    [{ board: 'P3k3/8/8/8/8/8/8/4K3', turn: 'w' }, /pawn stands on the first or the last rank/],
+    [{ board: '4k3/4R3/8/8/8/8/8/4K3', turn: 'w' }, /side not to move is in check/],
+  ];
+  for (const [setup, want] of cases) {
+    const r = setupFen(setup);
+    if (want instanceof RegExp) assert.match(r.error || '', want, JSON.stringify(setup));
+    else assert.deepEqual(r, want, JSON.stringify(setup));
+  }
 });
