@@ -1222,6 +1222,7 @@ async function start() {
   if (q.has('side')) ui.side.value = q.get('side');
   if (q.has('level') && [...ui.level.options].some((o) => o.value === q.get('level'))) ui.level.value = q.get('level');
   if (q.has('style') && [...ui.style.options].some((o) => o.value === q.get('style'))) ui.style.value = q.get('style');
+  if (q.has('threads') && [...ui.threads.options].some((o) => o.value === q.get('threads'))) ui.threads.value = q.get('threads');
   controlChanged();
   if (!ui.styleRow.hidden || !ui.threadsRow.hidden) optionChanged();
   newGame();

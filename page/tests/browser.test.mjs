@@ -228,7 +228,8 @@ test('the page loads with the engine and no console error', { skip }, async () =
 });
 
 test('a game of twenty moves against the engine, by clicks and drags', { skip }, async () => {
-  const opened = await openPage('?depth=1&side=white&level=full');
+  // The Classic style on one thread: the same replies every run.
+  const opened = await openPage('?depth=1&side=white&level=full&style=Classic&threads=1');
   const { page } = opened;
   const random = seeded(20270101);
   const avoid = new Map();     // ply -> moves taken back there
@@ -267,11 +268,16 @@ test('a game of twenty moves against the engine, by clicks and drags', { skip },
   const pgn = await page.inputValue('#pgn');
   assert.match(pgn, /1\. \S+ \S+ 2\. /);
   // The last position analysed, for the picture: the game, the engine's
-  // thinking, its lines and the graph.
-  await page.click('#analyse');
-  await page.waitForFunction(() => document.getElementById('lines').dataset.count === '3', null, { timeout: WAIT });
-  await page.click('#stop');
-  await waitState(page, ['idle']);
+  // thinking, its lines and the graph (as many lines as there are moves,
+  // up to three; none after a mate).
+  const end = Chess.fromSetup(parseFen(s.fen).unwrap()).unwrap();
+  const lines = String(Math.min(3, legalMoves(end).length));
+  if (lines !== '0') {
+    await page.click('#analyse');
+    await page.waitForFunction((n) => document.getElementById('lines').dataset.count === n, lines, { timeout: WAIT });
+    await page.click('#stop');
+    await waitState(page, ['idle']);
+  }
   mkdirSync(shots, { recursive: true });
   await page.screenshot({ path: join(shots, 'game.png'), fullPage: true });
   await finish(opened);
