@@ -648,6 +648,18 @@ test('the whole game reviewed by the annotator: marks in the list and on the gra
   const box = await page.locator('#graph').boundingBox();
   await page.mouse.click(box.x + (cx / 600) * box.width, box.y + box.height / 2);
   await waitPly(page, 6);
+  // For the picture: the reviewed game analysed ten plies deep where the
+  // blunder was played.
+  await page.keyboard.press('ArrowLeft');
+  await waitPly(page, 5);
+  await page.click('#analyse');
+  await page.waitForFunction(() => Number(document.getElementById('lines').dataset.count) >= 1
+    && Number(/depth (\d+)/.exec(document.getElementById('analysis-stats').textContent)?.[1]) >= 10, null, { timeout: WAIT });
+  await page.click('#stop');
+  await waitState(page, ['idle']);
+  mkdirSync(shots, { recursive: true });
+  await page.evaluate(() => scrollTo(0, 0));
+  await page.screenshot({ path: join(shots, 'review.png') });
   // The export is the annotated game: its tags, evaluations and glyphs the
   // ones the command line's annotator gives at the same budget.
   await page.click('#export-pgn');
