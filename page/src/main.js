@@ -709,6 +709,7 @@ function navigate(step) {
   ++page.generation;
   page.engine.stop();
   dropPromotion();
+  stopClock();
   const wasAnalysing = page.analysing;
   page.mode = 'analysis';
   if (wasAnalysing && !g.outcome()) {
