@@ -739,13 +739,14 @@ struct Work {
   std::mutex lock;
   std::condition_variable done;
   // Where there are no threads the one job runs here, and shows the
-  // progress after each position itself.
+  // progress after each position itself, with the games it has done.
   Progress* inline_progress = nullptr;
+  size_t inline_games = 0;
 };
 
 void show_inline_progress(void* context) {
   Work& work = *static_cast<Work*>(context);
-  work.inline_progress->show(0, work.positions.load(std::memory_order_relaxed));
+  work.inline_progress->show(work.inline_games, work.positions.load(std::memory_order_relaxed));
 }
 
 void run_job(Work& work, Job_Engine& job, const Search_Limits& limits) {
@@ -759,6 +760,7 @@ void run_job(Work& work, Job_Engine& job, const Search_Limits& limits) {
                            &work);
     std::lock_guard<std::mutex> hold(work.lock);
     work.outputs[i - work.first] = std::move(out);
+    ++work.inline_games;
     work.done.notify_one();
   }
 }
