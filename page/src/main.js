@@ -199,7 +199,7 @@ function renderTitle() {
     ui.title.textContent = '';
     return;
   }
-  const when = [h.Event, h.Site, h.Date].filter((x) => x && x !== '?' && !/^\?{4}/.test(x)).join(', ');
+  const when = [h.Event, h.Date].filter((x) => x && x !== '?' && !/^\?{4}/.test(x)).join(', ');
   ui.title.textContent = `${h.White || '?'} – ${h.Black || '?'}${h.Result && h.Result !== '*' ? `, ${h.Result}` : ''}${when ? ` (${when})` : ''}`;
 }
 
@@ -844,10 +844,12 @@ function renderMoves() {
   };
   // A line from `node` (its first move `first`), the variations of each
   // move after it.
+  // The words of the move text with blanks between them, where the list
+  // may wrap.
   const line = (first, into, forceNumber) => {
     let force = forceNumber;
     for (let x = first; x; x = x.next) {
-      into.append(...moveSpan(x, force));
+      for (const span of moveSpan(x, force)) into.append(span, ' ');
       force = false;
       const siblings = x.parent.children;
       if (siblings[0] === x && siblings.length > 1) {
