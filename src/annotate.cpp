@@ -27,7 +27,7 @@
 const char* const annotate_usage =
     "  annotate IN.pgn [-o OUT.pgn] [--nodes N | --depth D | --movetime MS]\n"
     "          [--jobs J] [--threads T] [--style classic|modern] [--graphs DIR]\n"
-    "          [--first N] [--last M]\n"
+    "          [--first N] [--last M] [--progress MS]\n"
     "                 search every position of every game of IN.pgn (-:\n"
     "                 standard input) and write the games to OUT.pgn\n"
     "                 (default: standard output) with an evaluation after\n"
@@ -39,7 +39,10 @@ const char* const annotate_usage =
     "                 each search; --jobs games at a time (default: the\n"
     "                 cores), --threads search threads each (default 1);\n"
     "                 --graphs writes DIR/game-N.svg for each game; --first\n"
-    "                 and --last select games by number (from 1)\n"
+    "                 and --last select games by number (from 1);\n"
+    "                 --progress writes \"progress P/T\" (positions searched\n"
+    "                 of all) on standard error every MS milliseconds in\n"
+    "                 place of the usual progress line\n"
     "  annotate -h | --help\n"
     "                 print the annotator's usage and exit\n";
 
@@ -90,6 +93,7 @@ struct Options {
   int jobs = 0;  // 0: the cores
   int threads = 1;
   int64_t first = 1, last = 0;  // last 0: to the end
+  int64_t progress_ms = 0;      // --progress: the positions counted this often; 0: the usual line
   bool help = false;             // -h or --help: the usage, nothing else
 };
 
@@ -120,7 +124,7 @@ Options parse_options(int argc, char** argv) {
   // -h or --help anywhere but as an option's value: the usage alone.
   static const char* const WITH_VALUE[] = {"-o",        "--output", "--nodes",  "--depth",
                                            "--movetime", "--jobs",   "--threads", "--style",
-                                           "--graphs",   "--first",  "--last"};
+                                           "--graphs",   "--first",  "--last",    "--progress"};
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -163,6 +167,8 @@ Options parse_options(int argc, char** argv) {
       o.first = number(i, 1, int64_t(1) << 40);
     } else if (a == "--last") {
       o.last = number(i, 1, int64_t(1) << 40);
+    } else if (a == "--progress") {
+      o.progress_ms = number(i, 1, int64_t(1) << 40);
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       throw Usage_Error{"unknown option '" + a + "'"};
     } else if (o.input.empty()) {
@@ -362,7 +368,7 @@ void write_comment(Line_Writer& w, const PGN_Item& item, bool glue) {
 
 // Searches every position of g and writes the annotated game.
 Game_Output annotate_game(const PGN_Game_Text& g, Job_Engine& job, const Search_Limits& limits,
-                          std::atomic<uint64_t>& positions_done) {
+                          std::atomic<uint64_t>& positions_done, void (*after_position)(void*), void* context) {
   job.new_game();
   Search_Engine& e = job.engine;
   const size_t n = g.moves.size();
@@ -378,6 +384,7 @@ Game_Output annotate_game(const PGN_Game_Text& g, Job_Engine& job, const Search_
     for (size_t j = 0; j < k; ++j) e.rt.rt_push(boards[j]);
     results[k].score = e.search_limited(boards[k], limits, results[k].pv);
     positions_done.fetch_add(1, std::memory_order_relaxed);
+    if (after_position) after_position(context);
   }
 
   Game_Output out;
@@ -636,21 +643,37 @@ std::string clock_text(int64_t ms) {
 }
 
 // Games done of the total, positions a second and the time left: rewritten
-// in place on a terminal, else a line every ten seconds.
+// in place on a terminal, else a line every ten seconds.  With --progress,
+// "progress P/T" every so many milliseconds instead, for a program to read.
 class Progress {
  public:
-  Progress(size_t games, uint64_t positions)
-      : games_total(games), positions_total(positions), start(now_ms()), last(start), live(stderr_is_terminal()) {}
+  Progress(size_t games, uint64_t positions, int64_t counted_ms)
+      : games_total(games),
+        positions_total(positions),
+        start(now_ms()),
+        last(start),
+        live(counted_ms == 0 && stderr_is_terminal()),
+        counted(counted_ms) {}
 
   void show(size_t games_done, uint64_t positions_done) {
     const int64_t now = now_ms();
-    if (now - last < (live ? 250 : 10000)) return;
+    if (now - last < (counted ? counted : live ? 250 : 10000)) return;
     last = now;
+    if (counted) {
+      std::fprintf(stderr, "progress %llu/%llu\n", (unsigned long long)positions_done,
+                   (unsigned long long)positions_total);
+      return;
+    }
     const std::string text = line(games_done, positions_done, now);
     std::fprintf(stderr, live ? "\r%s\033[K" : "%s\n", text.c_str());
   }
+  // The milliseconds between two looks at the jobs' count.
+  int64_t interval() const { return counted ? std::min<int64_t>(counted, 250) : 250; }
   // The summary line (after the progress line on a terminal).
   void finish(const std::string& summary) {
+    if (counted)
+      std::fprintf(stderr, "progress %llu/%llu\n", (unsigned long long)positions_total,
+                   (unsigned long long)positions_total);
     if (live) std::fprintf(stderr, "\r\033[K");
     std::fprintf(stderr, "%s\n", summary.c_str());
   }
@@ -661,6 +684,7 @@ class Progress {
   uint64_t positions_total;
   int64_t start, last;
   bool live;
+  int64_t counted;
 
   std::string line(size_t games_done, uint64_t positions_done, int64_t now) const {
     const int64_t ms = std::max<int64_t>(1, now - start);
@@ -697,6 +721,14 @@ bool write_file(const std::string& path, const std::string& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
+// Whether jobs get threads of their own: everywhere but in the web build
+// without shared memory, which has none.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool JOB_THREADS = false;
+#else
+constexpr bool JOB_THREADS = true;
+#endif
+
 // The games' slots: filled by the jobs in any order, written in order.
 struct Work {
   const std::vector<PGN_Game_Text>* games = nullptr;
@@ -706,7 +738,16 @@ struct Work {
   std::vector<std::unique_ptr<Game_Output>> outputs;
   std::mutex lock;
   std::condition_variable done;
+  // Where there are no threads the one job runs here, and shows the
+  // progress after each position itself, with the games it has done.
+  Progress* inline_progress = nullptr;
+  size_t inline_games = 0;
 };
+
+void show_inline_progress(void* context) {
+  Work& work = *static_cast<Work*>(context);
+  work.inline_progress->show(work.inline_games, work.positions.load(std::memory_order_relaxed));
+}
 
 void run_job(Work& work, Job_Engine& job, const Search_Limits& limits) {
   for (;;) {
@@ -714,9 +755,12 @@ void run_job(Work& work, Job_Engine& job, const Search_Limits& limits) {
     if (i >= work.end) return;
     const PGN_Game_Text& g = (*work.games)[i];
     std::unique_ptr<Game_Output> out(new Game_Output());
-    if (g.ok()) *out = annotate_game(g, job, limits, work.positions);
+    if (g.ok())
+      *out = annotate_game(g, job, limits, work.positions, work.inline_progress ? show_inline_progress : nullptr,
+                           &work);
     std::lock_guard<std::mutex> hold(work.lock);
     work.outputs[i - work.first] = std::move(out);
+    ++work.inline_games;
     work.done.notify_one();
   }
 }
@@ -773,7 +817,8 @@ int run(const Options& o) {
     }
   }
 
-  const size_t job_count = std::max<size_t>(1, std::min<size_t>(size_t(o.jobs), work.end - work.first));
+  const size_t job_count =
+      JOB_THREADS ? std::max<size_t>(1, std::min<size_t>(size_t(o.jobs), work.end - work.first)) : 1;
   std::vector<std::unique_ptr<Job_Engine>> jobs;
   try {
     for (size_t j = 0; j < job_count; ++j) jobs.emplace_back(new Job_Engine(o));
@@ -782,9 +827,14 @@ int run(const Options& o) {
     if (out != stdout) std::fclose(out);
     return 1;
   }
-  Progress progress(work.end - work.first, positions_total);
+  Progress progress(work.end - work.first, positions_total, o.progress_ms);
   std::vector<std::thread> threads;
-  for (auto& job : jobs) threads.emplace_back(run_job, std::ref(work), std::ref(*job), std::cref(o.limits));
+  if (JOB_THREADS) {
+    for (auto& job : jobs) threads.emplace_back(run_job, std::ref(work), std::ref(*job), std::cref(o.limits));
+  } else {
+    work.inline_progress = &progress;
+    run_job(work, *jobs[0], o.limits);
+  }
 
   Side_Counts totals;
   bool written = true;
@@ -793,7 +843,7 @@ int run(const Options& o) {
     {
       std::unique_lock<std::mutex> hold(work.lock);
       while (!work.outputs[i]) {
-        work.done.wait_for(hold, std::chrono::milliseconds(250));
+        work.done.wait_for(hold, std::chrono::milliseconds(progress.interval()));
         if (!work.outputs[i]) {
           hold.unlock();
           progress.show(i, work.positions.load(std::memory_order_relaxed));

@@ -11,6 +11,9 @@
 //   terminal           whether the input is a terminal (the console's
 //                      prompt and banner), false if left out
 //   threads            the most search threads (1 without shared memory)
+//   files              { name: text or bytes, ... }: files written into the
+//                      program's file system before it starts (a PGN for
+//                      `annotate NAME`); none if left out
 // and then hand it its input with module.input(bytes): a Uint8Array of
 // lines with their line ends, or null for the end of the input.
 
@@ -51,6 +54,16 @@ var fetch = typeof process == 'object' && typeof process.versions == 'object' &&
   }
   Module['stdout'] = collector(1);
   Module['stderr'] = collector(2);
+
+  var files = options.files;
+  if (files) {
+    // FS is the file system of the factory this script runs inside.
+    Module['preRun'] = [function () {
+      for (var name in files) {
+        if (Object.prototype.hasOwnProperty.call(files, name)) FS.writeFile(name, files[name]);
+      }
+    }].concat(Module['preRun'] || []);
+  }
 
   Module['onRuntimeInitialized'] = function () {
     Module['_trevlin_setup'](options.terminal ? 1 : 0, options.threads || 1);

@@ -17,7 +17,14 @@
 // new Worker('trevlin.js?arg=bench&arg=0&arg=4') runs the bench with four
 // threads (its lines are the messages), as `trevlin bench 0 4` does.
 //
-// What the engine writes to its standard error goes to the console.
+// What the engine writes to its standard error goes to the console; with
+// `stderr=message` in the address it comes as messages { stderr: line }.
+//
+// With `input=files` in the address the program waits for a first message
+// { files: { name: text, ... } }, writes those files where it reads them,
+// and then starts: new Worker('trevlin.js?input=files&arg=annotate&arg=g.pgn')
+// then postMessage({ files: { 'g.pgn': pgn } }) annotates that game, the
+// annotated PGN coming as the messages.
 'use strict';
 
 (function () {
@@ -31,9 +38,18 @@
   var decoder = new TextDecoder();
   var engine = null;
   var early = [];  // input that came before the engine was ready
+  var params = new URL(here).searchParams;
+  var errorMessages = params.get('stderr') === 'message';
+  var awaitingFiles = params.get('input') === 'files';
 
   // One message is one line; one with line ends inside is several.
   self.onmessage = function (event) {
+    if (awaitingFiles) {
+      awaitingFiles = false;
+      var files = event.data && typeof event.data === 'object' ? event.data.files : null;
+      start(files && typeof files === 'object' ? files : {});
+      return;
+    }
     var bytes = encoder.encode(String(event.data) + '\n');
     if (engine) engine.input(bytes);
     else early.push(bytes);
@@ -45,26 +61,34 @@
     unfinished[fd] = lines.pop();
     for (var i = 0; i < lines.length; ++i) {
       if (fd === 1) self.postMessage(lines[i]);
+      else if (errorMessages) self.postMessage({stderr: lines[i]});
       else console.warn('trevlin: ' + lines[i]);
     }
   }
 
   var cores = Math.max(1, Math.min(64, (self.navigator && navigator.hardwareConcurrency) || 1));
-  TrevlinEngine({
-    arguments: new URL(here).searchParams.getAll('arg'),
-    thisProgram: 'trevlin',
-    locateFile: function (file) { return new URL(file, here).href; },
-    // The threads' workers load the engine's script, not this one.
-    mainScriptUrlOrBlob: script,
-    trevlin: {output: output, terminal: false, threads: threads ? cores : 1},
-    // After quit the worker ends; later messages go nowhere.
-    onExit: function () { self.close(); },
-  }).then(function (module) {
-    engine = module;
-    early.forEach(function (bytes) { engine.input(bytes); });
-    early = null;
-  }, function (error) {
-    // The page sees it as the worker's error event.
-    setTimeout(function () { throw error; });
-  });
+  function start(files) {
+    TrevlinEngine({
+      arguments: params.getAll('arg'),
+      thisProgram: 'trevlin',
+      locateFile: function (file) { return new URL(file, here).href; },
+      // The threads' workers load the engine's script, not this one.
+      mainScriptUrlOrBlob: script,
+      trevlin: {output: output, terminal: false, threads: threads ? cores : 1, files: files},
+      // After quit the worker ends; later messages go nowhere.  With
+      // stderr=message the last one is { exit: status }.
+      onExit: function (status) {
+        if (errorMessages) self.postMessage({exit: status});
+        self.close();
+      },
+    }).then(function (module) {
+      engine = module;
+      early.forEach(function (bytes) { engine.input(bytes); });
+      early = null;
+    }, function (error) {
+      // The page sees it as the worker's error event.
+      setTimeout(function () { throw error; });
+    });
+  }
+  if (!awaitingFiles) start(null);
 })();

@@ -19,8 +19,9 @@ function el(name, attrs) {
 }
 
 // evals: one entry a ply (position 0 being the start), null where the
-// engine said nothing; current: the ply shown on the board.
-export function drawGraph(svg, evals, current) {
+// engine said nothing; current: the ply shown on the board; marks: the
+// glyph of the move to each ply ($6 inaccuracy, $2 mistake, $4 blunder).
+export function drawGraph(svg, evals, current, marks = []) {
   svg.setAttribute('viewBox', `0 0 ${WIDTH} ${HEIGHT}`);
   svg.replaceChildren();
   svg.append(el('rect', { x: 0, y: 0, width: WIDTH, height: HEIGHT, class: 'graph-bg' }));
@@ -46,6 +47,19 @@ export function drawGraph(svg, evals, current) {
       svg.append(dot);
     }
   }
+  let marked = 0;
+  marks.forEach((nag, i) => {
+    const kind = { 2: 'mistake', 4: 'blunder', 6: 'inaccuracy' }[nag];
+    if (!kind) return;
+    const v = squeeze(evals[i]) ?? 0;
+    const dot = el('circle', { cx: x(i), cy: y(v), r: nag === 6 ? 3.5 : 5, class: `graph-mark graph-${kind}` });
+    const title = el('title', {});
+    title.textContent = `ply ${i}: ${kind}`;
+    dot.append(title);
+    svg.append(dot);
+    ++marked;
+  });
+  svg.dataset.marks = String(marked);
   if (current !== undefined) {
     svg.append(el('line', { x1: x(current), y1: 0, x2: x(current), y2: HEIGHT, class: 'graph-now' }));
   }

@@ -36,6 +36,7 @@ export function parseInfo(line) {
       case 'nodes': info.nodes = Number(t[++i]); break;
       case 'nps': info.nps = Number(t[++i]); break;
       case 'time': info.time = Number(t[++i]); break;
+      case 'hashfull': info.hashfull = Number(t[++i]); break;
       case 'score':
         if (t[i + 1] === 'cp') info.cp = Number(t[i + 2]);
         else if (t[i + 1] === 'mate') info.mate = Number(t[i + 2]);

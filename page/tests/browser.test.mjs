@@ -12,13 +12,14 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Chess } from 'chessops/chess';
-import { parseFen } from 'chessops/fen';
-import { makeSquare, parseSquare, squareFile, squareRank } from 'chessops/util';
+import { parseFen, makeFen } from 'chessops/fen';
+import { makeSan } from 'chessops/san';
+import { makeSquare, parseSquare, parseUci, squareFile, squareRank } from 'chessops/util';
 import { chromiumProgram } from '../../tests/web/harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -79,8 +80,8 @@ after(async () => {
 
 // A fresh page with its console errors collected; waits for the first
 // state after the engine's start.
-async function openPage(query = '') {
-  const context = await browser.newContext({ viewport: { width: 1200, height: 900 } });
+async function openPage(query = '', options = { viewport: { width: 1200, height: 900 } }) {
+  const context = await browser.newContext(options);
   const page = await context.newPage();
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
@@ -227,7 +228,8 @@ test('the page loads with the engine and no console error', { skip }, async () =
 });
 
 test('a game of twenty moves against the engine, by clicks and drags', { skip }, async () => {
-  const opened = await openPage('?depth=1&side=white&level=full');
+  // The Classic style on one thread: the same replies every run.
+  const opened = await openPage('?depth=1&side=white&level=full&style=Classic&threads=1');
   const { page } = opened;
   const random = seeded(20270101);
   const avoid = new Map();     // ply -> moves taken back there
@@ -257,7 +259,8 @@ test('a game of twenty moves against the engine, by clicks and drags', { skip },
   }
   const s = await state(page);
   assert.ok(s.ply >= 40, `the game has ${s.ply} plies`);
-  const moves = await page.$$eval('#moves .move', (m) => m.length);
+  // The moves taken back stay as variations; the game's line is the main one.
+  const moves = await page.$$eval('#moves > .move', (m) => m.length);
   assert.equal(moves, s.ply);
   // The engine's thinking was shown in SAN, and the graph has its scores.
   assert.ok(Number(await page.getAttribute('#graph', 'data-points')) > 0);
@@ -265,11 +268,16 @@ test('a game of twenty moves against the engine, by clicks and drags', { skip },
   const pgn = await page.inputValue('#pgn');
   assert.match(pgn, /1\. \S+ \S+ 2\. /);
   // The last position analysed, for the picture: the game, the engine's
-  // thinking, its lines and the graph.
-  await page.click('#analyse');
-  await page.waitForFunction(() => document.getElementById('lines').dataset.count === '3', null, { timeout: WAIT });
-  await page.click('#stop');
-  await waitState(page, ['idle']);
+  // thinking, its lines and the graph (as many lines as there are moves,
+  // up to three; none after a mate).
+  const end = Chess.fromSetup(parseFen(s.fen).unwrap()).unwrap();
+  const lines = String(Math.min(3, legalMoves(end).length));
+  if (lines !== '0') {
+    await page.click('#analyse');
+    await page.waitForFunction((n) => document.getElementById('lines').dataset.count === n, lines, { timeout: WAIT });
+    await page.click('#stop');
+    await waitState(page, ['idle']);
+  }
   mkdirSync(shots, { recursive: true });
   await page.screenshot({ path: join(shots, 'game.png'), fullPage: true });
   await finish(opened);
@@ -305,35 +313,47 @@ test('a broken FEN or PGN is refused and the game stays', { skip }, async () => 
   await waitTurn(page, 2);
   const before = await state(page);
   const cases = [
-    ['fen', 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1'],   // no such piece
-    ['fen', 'rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1'],     // no black king
-    ['fen', 'rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1'],   // nine files
-    ['fen', 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1'],   // no side to move
-    ['fen', ''],
-    ['pgn', '1. e4 e5 2. Ke3 *'],                                           // not legal
-    ['pgn', '[Event "x"]\n[FEN "8/8/8/8/8/8/8/8 w - - 0 1"]\n\n1. e4 *'],  // broken start
-    ['pgn', '1. e4 e5 2. Nf3 hello *'],                                     // not a move
+    ['fen', 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1', /"X" is none of the known pieces/],
+    ['fen', 'rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1', /one king/],
+    ['fen', 'rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1', /rank 6 \("9"\) has 9 squares/],
+    ['fen', 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1', /side to move is "x"/],
+    ['fen', 'hello world', /the board "hello" has 1 rank/],
+    ['fen', '', /empty/],
+    ['pgn', '1. e4 e5 2. Ke3 *', /2\. Ke3 is not legal/],
+    ['pgn', '1. e4 e5 (1... c5 2. Nf6) 2. Nf3 *', /2\. Nf6 \(in a variation\) is not legal/],
+    ['pgn', '[Event "x"]\n[FEN "8/8/8/8/8/8/8/8 w - - 0 1"]\n\n1. e4 *', /the PGN's FEN: the board is empty/],
+    ['pgn', '1. e4 e5 2. Nf3 hello *', /"hello" is not a move/],
   ];
-  for (const [kind, text] of cases) {
-    if (kind === 'fen') {
-      await page.fill('#fen', text);
-      await page.click('#load-fen');
-    } else {
-      await page.fill('#pgn', text);
-      await page.click('#load-pgn');
-    }
+  for (const [kind, text, reason] of cases) {
+    await page.fill(`#${kind}`, text);
+    await page.click(`#load-${kind}`);
     await page.waitForFunction((k) => {
       const m = document.getElementById('message');
       return !m.hidden && m.textContent.startsWith(`${k.toUpperCase()} refused`);
     }, kind, { timeout: WAIT });
+    const message = page.locator('#message');
+    assert.match(await message.textContent(), reason, `${kind} ${JSON.stringify(text)}`);
+    assert.equal(await message.getAttribute('data-kind'), 'error');
     assert.deepEqual(await state(page), before, `after ${kind} ${JSON.stringify(text)}`);
-    assert.equal(await page.inputValue('#fen'), before.fen);
+    // What was typed stays, to be mended.
+    assert.equal(await page.inputValue(`#${kind}`), text);
     await page.evaluate(() => { document.getElementById('message').hidden = true; });
   }
   // The game goes on from where it was.
   const next = chooseMove(before.fen, new Set(), seeded(2));
   await clickMove(page, next.move, true);
   await waitTurn(page, 4);
+  // A good one says so in the other colours, and no analysis "stopped".
+  await page.fill('#fen', (await state(page)).fen);
+  await page.click('#load-fen');
+  await waitState(page, ['idle']);
+  assert.equal(await page.getAttribute('#message', 'data-kind'), 'ok');
+  assert.doesNotMatch(await page.textContent('#status'), /stopped/i);
+  const colours = await page.evaluate(() => getComputedStyle(document.getElementById('message')).backgroundColor);
+  await page.fill('#fen', 'x');
+  await page.click('#load-fen');
+  await page.waitForFunction(() => document.getElementById('message').dataset.kind === 'error', null, { timeout: WAIT });
+  assert.notEqual(await page.evaluate(() => getComputedStyle(document.getElementById('message')).backgroundColor), colours);
   await finish(opened);
 });
 
@@ -374,5 +394,409 @@ test('a pawn that reaches the last rank asks for its piece', { skip }, async () 
   await waitTurn(page, 2);
   assert.equal(await page.textContent('#moves .move'), 'a8=R+');
   assert.match(await engineLog(page), /^> position fen \S+ w - - 0 1 moves a7a8r$/m);
+  await finish(opened);
+});
+
+// A game with its players, clocks, a variation, a comment and glyphs.
+const LOADED = `[Event "Club night"]
+[Site "Here"]
+[Date "2026.11.05"]
+[Round "3"]
+[White "Alice"]
+[Black "Bob"]
+[Result "1-0"]
+[TimeControl "180+2"]
+
+1. e4 {[%clk 0:03:00]} e5 {[%clk 0:02:59]} 2. Nf3 {[%clk 0:02:58]} Nc6 (2... d6 {Philidor}) 3. Bb5 $1 a6 $6 4. Ba4 1-0`;
+
+function ply(page) {
+  return page.evaluate(() => Number(document.body.dataset.ply));
+}
+
+function waitPly(page, n) {
+  return page.waitForFunction((p) => Number(document.body.dataset.ply) === p, n, { timeout: WAIT });
+}
+
+test('a loaded game: stepped through by clicks, keys and buttons; variations made, promoted, deleted; exported whole', { skip }, async () => {
+  const opened = await openPage('?depth=1');
+  const { page } = opened;
+  await page.fill('#pgn', LOADED);
+  await page.click('#load-pgn');
+  await waitState(page, ['idle']);
+  assert.match(await page.textContent('#game-title'), /Alice – Bob, 1-0/);
+  assert.match(await page.textContent('#message'), /Alice – Bob, 7 plies/);
+  assert.equal(await ply(page), 7);
+  // Keys, buttons, a click on a move of the list and on the graph.
+  await page.keyboard.press('Home');
+  await waitPly(page, 0);
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  await waitPly(page, 2);
+  await page.keyboard.press('ArrowLeft');
+  await waitPly(page, 1);
+  await page.keyboard.press('End');
+  await waitPly(page, 7);
+  await page.click('#nav-start');
+  await waitPly(page, 0);
+  await page.click('#nav-forward');
+  await waitPly(page, 1);
+  await page.click('#nav-end');
+  await waitPly(page, 7);
+  await page.click('#nav-back');
+  await waitPly(page, 6);
+  await page.click('#moves .move:text-is("d6")');
+  await waitPly(page, 4);
+  assert.match((await state(page)).fen, /^rnbqkbnr\/ppp2ppp\/3p4\/4p3\/4P3\/5N2\//);
+  await page.click('#moves > .move:text-is("Bb5!")');
+  await waitPly(page, 5);
+  const box = await page.locator('#graph').boundingBox();
+  await page.mouse.click(box.x + 1, box.y + box.height / 2);
+  await waitPly(page, 0);
+  // A move from an earlier position is a variation, the game kept.
+  await page.click('#moves > .move:text-is("Nf3")');
+  await waitPly(page, 3);
+  await clickMove(page, { from: parseSquare('g8'), to: parseSquare('f6') }, true);
+  await waitPly(page, 4);
+  assert.equal(await page.$$eval('#moves > .move', (m) => m.length), 7);
+  assert.equal(await page.$$eval('#moves .variation', (v) => v.length), 2);
+  // Promoted, it is the main line; deleted, it is gone.
+  await page.click('#promote');
+  await page.waitForFunction(() => document.querySelector('#moves > .move.current')?.textContent === 'Nf6', null, { timeout: WAIT });
+  await page.click('#export-pgn');
+  // The move text without its numbers, which the writer gives where it
+  // likes after a comment.
+  const moveText = (text) => text.split('\n\n').slice(1).join(' ').replace(/\d+\.+ /g, '').trim();
+  let pgn = await page.inputValue('#pgn');
+  assert.match(moveText(pgn), /Nf3 \{ \[%clk 0:02:58\] \} Nf6 \( Nc6 Bb5 \$1 a6 \$6 Ba4 \) \( d6 \{ Philidor \} \) 1-0$/);
+  await page.click('#delete-move');
+  await waitPly(page, 3);
+  await page.click('#export-pgn');
+  pgn = await page.inputValue('#pgn');
+  // Every tag, the clocks, the comment, the glyphs and the result.
+  for (const line of LOADED.split('\n').filter((l) => l.startsWith('['))) assert.ok(pgn.includes(line), `${line} in ${pgn}`);
+  assert.equal(moveText(pgn), 'e4 { [%clk 0:03:00] } e5 { [%clk 0:02:59] } Nf3 { [%clk 0:02:58] } Nc6 ( d6 { Philidor } ) Bb5 $1 a6 $6 Ba4 1-0');
+  await finish(opened);
+});
+
+test('a played game exports its sides, date and result', { skip }, async () => {
+  const opened = await openPage('?depth=1&side=black&level=full');
+  const { page } = opened;
+  await waitTurn(page, 1);
+  await page.click('#export-pgn');
+  const pgn = await page.inputValue('#pgn');
+  assert.match(pgn, /\[White "Trevlin[^"]*"\]/);
+  assert.match(pgn, /\[Black "You"\]/);
+  assert.match(pgn, /\[Date "\d{4}\.\d\d\.\d\d"\]/);
+  assert.match(pgn, /\[Result "\*"\]/);
+  // Mate on the board: the result is the game's.
+  await playFrom(page, '6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1');
+  await clickMove(page, { from: parseSquare('a1'), to: parseSquare('a8') }, false);
+  await waitState(page, ['game-over']);
+  await page.click('#export-pgn');
+  assert.match(await page.inputValue('#pgn'), /\[White "You"\][\s\S]*\[Result "1-0"\][\s\S]*1\. Ra8# 1-0/);
+  await finish(opened);
+});
+
+test('engine lines: hovering one shows its first move, a click plays it; the search figures and the bar', { skip }, async () => {
+  const opened = await openPage('?depth=1');
+  const { page } = opened;
+  // The page analyses in the Modern style; Classic is a click away.
+  assert.equal(await page.inputValue('#style'), 'Modern');
+  await page.waitForFunction(() => /setoption name Style value Modern/.test(document.getElementById('log').textContent), null, { timeout: WAIT });
+  await page.selectOption('#multipv', '3');
+  await page.click('#analyse');
+  await page.waitForFunction(() => document.getElementById('lines').dataset.count === '3', null, { timeout: WAIT });
+  // The game's thinking is not left over from a move before.
+  assert.equal(await page.$$eval('#thinking dd', (d) => d.length), 0);
+  await page.waitForFunction(() => /nodes .* nodes\/s .* s/.test(document.getElementById('analysis-stats').textContent), null, { timeout: WAIT });
+  assert.match(await page.textContent('#analysis-stats'), /depth \d+/);
+  assert.notEqual(await page.getAttribute('#evalbar', 'data-score'), '');
+  // Stopped, the lines stay as they are: hover the second, click it.
+  await page.click('#stop');
+  await waitState(page, ['idle']);
+  const second = page.locator('#lines li').nth(1);
+  const move = await second.getAttribute('data-move');
+  await second.hover();
+  await page.waitForFunction((m) => document.getElementById('board').dataset.arrows === m, move, { timeout: WAIT });
+  await page.mouse.move(5, 5);
+  await page.waitForFunction((m) => document.getElementById('board').dataset.arrows !== m, move, { timeout: WAIT });
+  await second.click();
+  await waitPly(page, 1);
+  const after = Chess.default();
+  after.play(parseUci(move));
+  assert.equal((await state(page)).fen, makeFen(after.toSetup()));
+  await page.selectOption('#style', 'Classic');
+  await page.waitForFunction(() => /setoption name Style value Classic/.test(document.getElementById('log').textContent), null, { timeout: WAIT });
+  await finish(opened);
+});
+
+// Touches on the screen: a tap on a square and a finger's drag.
+async function touchDrag(page, cdp, a, b) {
+  const point = (p) => [{ x: p.x, y: p.y, id: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(a) });
+  for (let i = 1; i <= 4; ++i) {
+    const p = { x: a.x + ((b.x - a.x) * i) / 4, y: a.y + ((b.y - a.y) * i) / 4 };
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(p) });
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+test('a phone: no sideways scroll, the lines under the board, taps and drags play', { skip }, async () => {
+  for (const [width, height] of [[360, 740], [414, 896], [390, 844]]) {
+    const opened = await openPage('?depth=1&side=white', {
+      viewport: { width, height }, isMobile: true, hasTouch: true, deviceScaleFactor: 2,
+    });
+    const { page } = opened;
+    const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+    assert.ok(wide <= width, `${width} px: the page is ${wide} px wide`);
+    const board = await page.locator('#board').boundingBox();
+    const lines = await page.locator('#lines').boundingBox();
+    const bar = await page.locator('#evalbar').boundingBox();
+    assert.ok(board.x + board.width <= width && bar.x >= 0, `${width} px: the board fits`);
+    assert.ok(lines.y > board.y + board.height && lines.y - (board.y + board.height) < 200,
+      `${width} px: the lines start ${lines.y - board.y - board.height} px under the board`);
+    if (width === 390) {
+      const e2 = await squareCentre(page, parseSquare('e2'));
+      const e4 = await squareCentre(page, parseSquare('e4'));
+      await page.touchscreen.tap(e2.x, e2.y);
+      await page.touchscreen.tap(e4.x, e4.y);
+      await waitTurn(page, 2);
+      const cdp = await opened.context.newCDPSession(page);
+      await touchDrag(page, cdp, await squareCentre(page, parseSquare('d2')), await squareCentre(page, parseSquare('d4')));
+      await waitTurn(page, 4);
+      assert.match((await state(page)).fen, /3PP3/);
+      await page.click('#analyse');
+      await page.waitForFunction(() => Number(document.getElementById('lines').dataset.count) >= 1, null, { timeout: WAIT });
+      await page.click('#stop');
+      await waitState(page, ['idle']);
+      await page.evaluate(() => scrollTo(0, 0));
+      mkdirSync(shots, { recursive: true });
+      await page.screenshot({ path: join(shots, 'phone.png') });
+    }
+    await finish(opened);
+  }
+});
+
+// The moves of a game of up to forty moves by the greedy player above.
+function fortyMoves() {
+  const pos = Chess.default();
+  const random = seeded(40);
+  const sans = [];
+  for (let i = 0; i < 80 && !pos.isEnd(); ++i) {
+    const choice = chooseMove(makeFen(pos.toSetup()), new Set(), random);
+    if (i % 2 === 0) sans.push(`${i / 2 + 1}.`);
+    sans.push(makeSan(pos, choice.move));
+    pos.play(choice.move);
+  }
+  return sans.join(' ');
+}
+
+// A short game with a blunder (3... Nf6?? allows mate) for the review.
+const BLUNDER = `[Event "Review"]
+[White "A"]
+[Black "B"]
+[Result "1-0"]
+
+1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0`;
+
+// `trevlin annotate game.pgn ARGS` on the web build under Node, the game
+// handed to the program as the worker hands it (the factory's files).
+function annotateInNode(pgn, args) {
+  const script = `
+    const factory = require(process.argv[1] + '/trevlin-threads.js');
+    const path = require('path');
+    factory({
+      arguments: ['annotate', 'game.pgn', ...JSON.parse(process.argv[2])],
+      thisProgram: 'trevlin',
+      locateFile: (f) => path.join(process.argv[1], f),
+      trevlin: { output: (b, fd) => (fd === 2 ? process.stderr : process.stdout).write(b), threads: 1,
+        files: { 'game.pgn': process.argv[3] } },
+      onExit: (status) => { process.exitCode = status; },
+    });`;
+  return spawnSync(process.execPath, ['-e', script, root, JSON.stringify(args), pgn],
+    { encoding: 'utf8', timeout: 120_000 });
+}
+
+// The evaluations and glyphs of a PGN's main line, in order.
+function judgements(pgn) {
+  const body = pgn.split('\n\n').slice(1).join(' ');
+  let depth = 0;
+  let main = '';
+  for (const ch of body.replace(/\{[^}]*\}/g, (c) => c.replace(/[()]/g, ''))) {
+    if (ch === '(') ++depth;
+    else if (ch === ')') --depth;
+    else if (depth === 0) main += ch;
+  }
+  return [...main.matchAll(/\[%eval ([^\]]+)\]|\$(\d+)/g)].map((m) => m[1] ?? `$${m[2]}`);
+}
+
+test('the whole game reviewed by the annotator: marks in the list and on the graph, as on the command line', { skip }, async () => {
+  const nodes = 20000;
+  const opened = await openPage(`?depth=1&reviewnodes=${nodes}`);
+  const { page } = opened;
+  await page.fill('#pgn', BLUNDER);
+  await page.click('#load-pgn');
+  await waitState(page, ['game-over']);
+  await page.click('#review');
+  await page.waitForFunction(() => ['done', 'error'].includes(document.body.dataset.review), null, { timeout: WAIT });
+  assert.equal(await page.evaluate(() => document.body.dataset.review), 'done', await page.textContent('#message'));
+  assert.equal(await ply(page), 7, 'the board stays at the move it was at');
+  assert.equal(await page.textContent('#moves .move[data-mark="blunder"]'), 'Nf6??');
+  assert.match(await page.textContent('#review-summary'), /Black: \d+ inaccurac(y|ies), \d+ mistakes?, 1 blunder, average loss \d+ cp/);
+  assert.ok(await page.isHidden('#review-progress'));
+  assert.ok(Number(await page.getAttribute('#graph', 'data-marks')) >= 1);
+  // A click on the blunder's mark goes to that move.
+  const mark = page.locator('#graph .graph-blunder').first();
+  const cx = Number(await mark.getAttribute('cx'));
+  const box = await page.locator('#graph').boundingBox();
+  await page.mouse.click(box.x + (cx / 600) * box.width, box.y + box.height / 2);
+  await waitPly(page, 6);
+  // For the picture: the reviewed game analysed ten plies deep where the
+  // blunder was played.
+  await page.keyboard.press('ArrowLeft');
+  await waitPly(page, 5);
+  await page.click('#analyse');
+  await page.waitForFunction(() => Number(document.getElementById('lines').dataset.count) >= 1
+    && Number(/depth (\d+)/.exec(document.getElementById('analysis-stats').textContent)?.[1]) >= 10, null, { timeout: WAIT });
+  await page.click('#stop');
+  await waitState(page, ['idle']);
+  mkdirSync(shots, { recursive: true });
+  await page.evaluate(() => scrollTo(0, 0));
+  await page.screenshot({ path: join(shots, 'review.png') });
+  // The export is the annotated game: its tags, evaluations and glyphs the
+  // ones the command line's annotator gives at the same budget.
+  await page.click('#export-pgn');
+  const pgn = await page.inputValue('#pgn');
+  assert.match(pgn, /\[BlackBlunders "1"\]/);
+  const cli = annotateInNode(BLUNDER, ['--nodes', String(nodes), '--style', 'modern']);
+  assert.equal(cli.status, 0, cli.stderr);
+  assert.deepEqual(judgements(pgn), judgements(cli.stdout));
+  assert.ok(judgements(pgn).includes('$4'), pgn);
+  for (const tag of cli.stdout.match(/^\[(White|Black)\w+ "[^"]*"\]$/gm)) assert.ok(pgn.includes(tag), `${tag} in ${pgn}`);
+  await finish(opened);
+});
+
+test('a review stopped midway leaves the game as it was', { skip }, async () => {
+  const opened = await openPage('?depth=1');
+  const { page } = opened;
+  // Forty moves at the annotator's default budget: long enough to be
+  // stopped on most machines.
+  await page.fill('#pgn', `${fortyMoves()} *`);
+  await page.click('#load-pgn');
+  await waitState(page, ['idle', 'game-over']);
+  const before = await state(page);
+  await page.click('#review');
+  await page.waitForFunction(() => document.body.dataset.review === 'running', null, { timeout: WAIT });
+  assert.ok(await page.isVisible('#review-progress'));
+  await page.click('#review-stop');
+  const how = await page.evaluate(() => document.body.dataset.review);
+  // Stopped, or done before the click arrived: both are allowed.
+  assert.ok(['stopped', 'done'].includes(how), how);
+  if (how === 'stopped') {
+    assert.deepEqual(await state(page), before);
+    assert.equal(await page.$$eval('#moves .move[data-mark]', (m) => m.length), 0);
+    assert.match(await page.textContent('#review-summary'), /stopped/);
+  }
+  await finish(opened);
+});
+
+test('clocks: the engine gets the protocol\'s clocks, moves at once when told, answers a draw by its score, a resignation and a flag end the game', { skip }, async () => {
+  // An hour each: the engine would think long; Move now makes it move.
+  let opened = await openPage('?minutes=60&increment=2&side=white&level=full');
+  let page = opened.page;
+  assert.ok(await page.isVisible('#clocks'));
+  await clickMove(page, { from: parseSquare('e2'), to: parseSquare('e4') }, false);
+  await page.waitForFunction(() => [...document.querySelectorAll('#log div')].some((d) => d.textContent.startsWith('> go ')),
+    null, { timeout: WAIT });
+  const go = /^> go wtime (\d+) btime (\d+) winc 2000 binc 2000$/m.exec(await engineLog(page));
+  assert.ok(go && Number(go[2]) <= 3600000, 'the engine is given both clocks and the increments');
+  // Still thinking (it would for a while on an hour): Move now stops it.
+  const asked = await page.evaluate(() => {
+    if (document.body.dataset.state !== 'engine-thinking') return false;
+    document.getElementById('move-now').click();
+    return true;
+  });
+  await waitTurn(page, 2);
+  if (asked) assert.match(await engineLog(page), /^> stop$/m);
+  assert.ok(Number(await page.getAttribute('#clock-white', 'data-ms')) < 3600000 + 2000);
+  await finish(opened);
+
+  // The engine a queen up declines a draw; a queen down it accepts.
+  opened = await openPage('?depth=1&level=full');
+  page = opened.page;
+  await playFrom(page, '4k3/8/8/8/8/8/q7/4K3 w - - 0 1');
+  await clickMove(page, { from: parseSquare('e1'), to: parseSquare('f1') }, false);
+  await waitTurn(page, 2);
+  await page.click('#offer-draw');
+  await page.waitForFunction(() => /declines/.test(document.getElementById('message').textContent), null, { timeout: WAIT });
+  assert.equal(await page.evaluate(() => document.body.dataset.state), 'your-move');
+  await page.click('#resign');
+  await waitState(page, ['game-over']);
+  assert.match(await page.textContent('#status'), /0-1 \(you resigned\)/);
+  await page.click('#export-pgn');
+  assert.match(await page.inputValue('#pgn'), /\[Result "0-1"\][\s\S]* 0-1\s*$/);
+  await playFrom(page, '4k3/8/8/8/8/8/8/QQ2K3 w - - 0 1');
+  await clickMove(page, { from: parseSquare('b1'), to: parseSquare('b7') }, false);
+  await waitTurn(page, 2);
+  await page.click('#offer-draw');
+  await waitState(page, ['game-over']);
+  assert.match(await page.textContent('#status'), /1\/2-1\/2 \(a draw agreed\)/);
+  await finish(opened);
+
+  // Three seconds each, no move: White's flag falls.
+  opened = await openPage('?minutes=0.05&increment=0&side=white&level=full');
+  page = opened.page;
+  await waitState(page, ['game-over']);
+  assert.match(await page.textContent('#status'), /0-1 \(White lost on time\)/);
+  await finish(opened);
+});
+
+test('the board editor: pieces placed by clicks and drags, rights set, a wrong setup refused, the position used', { skip }, async () => {
+  const opened = await openPage('?depth=1');
+  const { page } = opened;
+  await page.click('#edit-board');
+  await waitState(page, ['editing']);
+  await page.click('#edit-clear');
+  const boardFen = () => page.evaluate(() => document.getElementById('board').dataset.fen);
+  assert.equal(await boardFen(), '8/8/8/8/8/8/8/8');
+  const place = async (piece, square) => {
+    await page.click(`.palette button[data-piece="${piece}"]`);
+    const c = await squareCentre(page, parseSquare(square));
+    await page.mouse.click(c.x, c.y);
+  };
+  await place('wK', 'e1');
+  await place('bK', 'e8');
+  await place('wR', 'a1');
+  await place('wP', 'a8');
+  await place('bP', 'd5');
+  await place('wP', 'e5');
+  // A drag moves a piece: the rook from a1 to h1.
+  await page.click('.palette button[data-piece=""]');
+  await clickMove(page, { from: parseSquare('a1'), to: parseSquare('h1') }, true);
+  await page.waitForFunction(() => document.getElementById('board').dataset.fen === 'P3k3/8/8/3pP3/8/8/8/4K2R', null, { timeout: WAIT });
+  const refused = async (reason) => {
+    await page.click('#edit-done');
+    await page.waitForFunction(() => document.getElementById('message').dataset.kind === 'error', null, { timeout: WAIT });
+    assert.match(await page.textContent('#message'), reason);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'editing');
+    await page.evaluate(() => { document.getElementById('message').dataset.kind = ''; });
+  };
+  // Each fault named, one at a time, the editor kept open.
+  await page.check('#castle-Q');
+  await refused(/White cannot castle long: that needs the king on e1 and a rook on a1/);
+  await page.uncheck('#castle-Q');
+  await page.check('#castle-K');
+  await page.fill('#edit-ep', 'd3');
+  await refused(/sixth rank with White to move/);
+  await page.fill('#edit-ep', 'd6');
+  await refused(/pawn stands on the first or the last rank/);
+  await place('erase', 'a8');
+  await page.click('#edit-done');
+  await waitState(page, ['idle']);
+  assert.equal((await state(page)).fen, '4k3/8/8/3pP3/8/8/8/4K2R w K d6 0 1');
+  // The position is the game's: en passant and castling are moves there.
+  await clickMove(page, { from: parseSquare('e5'), to: parseSquare('d6') }, false);
+  await waitPly(page, 1);
+  assert.equal(await page.textContent('#moves .move'), 'exd6');
   await finish(opened);
 });

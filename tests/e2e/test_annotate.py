@@ -207,7 +207,8 @@ def main():
         # Usage errors (status 2) and a missing file (status 1).
         for args in ([], [sample, "--nodes", "0"], [sample, "--nodes", "5", "--depth", "3"],
                      [sample, "--style", "nosuch"], [sample, "--bogus"], [sample, sample],
-                     [sample, "--first", "5", "--last", "4"], [sample, "--jobs"]):
+                     [sample, "--first", "5", "--last", "4"], [sample, "--jobs"],
+                     [sample, "--progress", "0"], [sample, "--progress"]):
             out, err, rc = annotate(binary, args)
             f.check(rc == 2 and out == b"" and "annotate:" in err,
                     "arguments %r: a usage error expected, got %r" % (args, (rc, out[:80], err)))

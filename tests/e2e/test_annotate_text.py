@@ -2,8 +2,8 @@
 the SAN of standard PGN (castling with its check or mate mark, no file or
 rank for a rival that is pinned, promotions), one evaluation after each move
 of a game that had evaluations of its own (the rest of its comments kept),
-and lines of at most 79 columns in a long game with variations and long
-comments."""
+lines of at most 79 columns in a long game with variations and long
+comments, and --progress's counts beside the same games."""
 import os
 import re
 import subprocess
@@ -169,6 +169,20 @@ def main():
         # Each evaluation stands right after its move (and its glyphs).
         f.equal(re.findall(r"(\S+)(?: \$\d+)* \{ \[%eval [^]]+\] \}", main_line),
                 ["e4", "e5", "Nf3", "Nc6", "Bb5", "a6"], "the evaluations' places")
+        # --progress: the same games, and on standard error the positions
+        # counted up to all seven (the start and six moves), the last count
+        # before the summary; without it, no count.
+        f.check("progress " not in err, "no count without --progress: %r" % err)
+        counted, err, rc = annotate(binary, path, "--progress", "1")
+        f.equal(rc, 0, "--progress: exit status (%s)" % err)
+        f.equal(counted, text, "--progress: the same games")
+        counts = [tuple(map(int, m)) for m in re.findall(r"^progress (\d+)/(\d+)$", err, re.M)]
+        f.check(counts and counts[-1] == (7, 7) and all(t == 7 for _, t in counts)
+                and all(a[0] <= b[0] for a, b in zip(counts, counts[1:])),
+                "--progress: counts up to 7/7: %r" % err)
+        last = err.rstrip().split("\n")[-2:]
+        f.check(len(last) == 2 and last[0] == "progress 7/7" and last[1].startswith("annotate: 1 games"),
+                "--progress: the last count, then the summary: %r" % err)
 
         # A long game with variations and long comments: at most 79 columns,
         # the words as they were, no [%...] command split.

@@ -1,6 +1,7 @@
 // The engine's Web Worker in headless Chromium: on a cross-origin isolated
 // page (threads) and on a plain one (one thread), the same engine: the bench
-// signature, perft counts, and the commands that come while it searches.
+// signature, perft counts, the commands that come while it searches, and
+// the annotator on a file handed to the worker.
 //
 //   node --test tests/web/test_browser.mjs
 //
@@ -45,8 +46,39 @@ async function openPage(kind) {
   return page;
 }
 
+// Two games for the annotator: 8 and 3 positions.
+const ANNOTATE_GAMES = '[Event "a"]\n[Result "1-0"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n\n'
+    + '[Event "b"]\n[Result "*"]\n\n1. d4 d5 *\n';
+const annotated = {};
+
 for (const kind of ['isolated', 'plain']) {
   const threaded = kind === 'isolated';
+
+  test(`${kind} page: annotate on a file handed to the worker, its counts and end as messages`,
+       {skip: missing || false}, async () => {
+    const page = await openPage(kind);
+    const run = await page.evaluate((pgn) => new Promise((resolve) => {
+      const args = ['annotate', 'games.pgn', '--nodes', '2000', '--progress', '1'];
+      const worker = new Worker(`trevlin.js?input=files&stderr=message${args.map((a) => `&arg=${a}`).join('')}`);
+      const out = [];
+      const err = [];
+      worker.onmessage = (e) => {
+        if (typeof e.data === 'string') out.push(e.data);
+        else if (e.data.stderr !== undefined) err.push(e.data.stderr);
+        else if ('exit' in e.data) resolve({out: out.join('\n'), err, exit: e.data.exit});
+      };
+      worker.postMessage({files: {'games.pgn': pgn}});
+    }), ANNOTATE_GAMES);
+    assert.equal(run.exit, 0, run.err.join('\n'));
+    assert.equal((run.out.match(/^\[WhiteACPL "\d+"\]$/gm) || []).length, 2, run.out);
+    assert.match(run.out, /Nf6 \$4\s+\{ \[%eval #1\] \}/);
+    const counts = run.err.filter((l) => l.startsWith('progress ')).map((l) => l.slice(9));
+    assert.equal(counts.at(-1), '11/11', run.err.join('\n'));
+    assert.match(run.err.at(-1), /^annotate: 2 games /);
+    // One engine: the same games on threads and on one.
+    annotated[kind] = run.out;
+    if (annotated.isolated && annotated.plain) assert.equal(annotated.plain, annotated.isolated);
+  });
 
   test(`${kind} page: ${threaded ? 'threads' : 'one thread'}, the Threads option says so`,
        {skip: missing || false}, async () => {
