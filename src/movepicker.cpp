@@ -155,11 +155,12 @@ Move Move_Picker::next(bool skip_quiets) {
         if (quiescence && !evasions) {
           // Of the losing captures, quiescence plays those that check: a
           // sacrifice that mates.
+          // (An illegal one, which leaves its own king in check, is
+          // dropped here: apply refuses it.)
           while (bad_at < bad.count) {
             const Move m = bad.move[bad_at++];
             Board child = *board;
-            child.apply_legal(m);
-            if (child.in_check(child.to_move)) return m;
+            if (child.apply(m) && child.in_check(child.to_move)) return m;
           }
           stage = DONE;
           break;

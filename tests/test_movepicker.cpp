@@ -241,10 +241,9 @@ TEST_F(Picker_Test, EveryMoveExactlyOnce) {
       } else {
         for (const Move& m : noisy) {
           Board child = b;
-          child.apply_legal(m);
           if (m == tm || !m.is_capture() ||
               Move_Ordering::see_legal(b, m) >= modern::GOOD_CAPTURE_SEE ||
-              child.in_check(child.to_move))
+              (child.apply(m) && child.in_check(child.to_move)))
             expected.push_back(m);
         }
       }
