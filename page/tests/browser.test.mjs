@@ -564,7 +564,8 @@ test('a phone: no sideways scroll, the lines under the board, taps and drags pla
       const cdp = await opened.context.newCDPSession(page);
       await touchDrag(page, cdp, await squareCentre(page, parseSquare('d2')), await squareCentre(page, parseSquare('d4')));
       await waitTurn(page, 4);
-      assert.match((await state(page)).fen, /3PP3/);
+      // Both pawns left the second rank, whatever the engine answered.
+      assert.match((await state(page)).fen, /\/PPP2PPP\//);
       await page.click('#analyse');
       await page.waitForFunction(() => Number(document.getElementById('lines').dataset.count) >= 1, null, { timeout: WAIT });
       await page.click('#stop');
