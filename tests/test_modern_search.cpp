@@ -72,7 +72,18 @@ TEST_F(Modern_Search_Test, LegalMoveAndMateDistance) {
       EXPECT_GT(std::abs(int(s)), MATE_BOUND) << c.fen << " score " << s;
       EXPECT_EQ(mate_in_moves(s), c.mate) << c.fen << " score " << s;
     } else {
-      EXPECT_LT(std::abs(int(s)), MATE_BOUND) << c.fen << " score " << s;
+      // No mate by this depth on one thread; helpers, which go deeper, may
+      // find the queen's mate.  Never a mate against the side to move, and
+      // never a stalemating first move.
+      if (test_threads() == 1) {
+        EXPECT_LT(std::abs(int(s)), MATE_BOUND) << c.fen << " score " << s;
+      } else {
+        EXPECT_GT(int(s), -MATE_BOUND) << c.fen << " score " << s;
+      }
+      Board child = b;
+      child.apply(pv.move[0]);
+      EXPECT_TRUE(child.count_legal_moves() > 0 || child.in_check(child.to_move))
+          << c.fen << ": " << b.to_calg(pv.move[0]) << " stalemates";
     }
   }
   // The mating line ends in mate; no move at all gives an empty line.
@@ -133,7 +144,11 @@ TEST_F(Modern_Search_Test, MultiPvLinesAndSearchMoves) {
   ASSERT_EQ(root_entry.key, queen.hash);
   EXPECT_TRUE(engine->modern->table_move(queen) == engine->lines[0].pv.move[0])
       << queen.to_calg(engine->modern->table_move(queen));
-  EXPECT_EQ(score_from_tt(root_entry.score, 0), engine->lines[0].score);
+  // (With helpers, which search the whole position, the entry may be a
+  // helper's result of the same move.)
+  if (test_threads() == 1) {
+    EXPECT_EQ(score_from_tt(root_entry.score, 0), engine->lines[0].score);
+  }
   // Only the root moves given are searched, even a poor one; the result is
   // not the position's, and is not stored as one.
   engine->reset();
