@@ -153,10 +153,8 @@ Move Move_Picker::next(bool skip_quiets) {
         break;
       case BAD_NOISY:
         if (quiescence && !evasions) {
-          // Of the losing captures, quiescence plays those that check: a
-          // sacrifice that mates.
-          // (An illegal one, which leaves its own king in check, is
-          // dropped here: apply refuses it.)
+          // Of the losing captures, quiescence plays those that check (a
+          // sacrifice that mates); apply refuses an illegal one.
           while (bad_at < bad.count) {
             const Move m = bad.move[bad_at++];
             Board child = *board;
